@@ -1,7 +1,9 @@
 // Streaming the machine's sound to the SDL sound device.
 #include "platform/hosts/window_audio.h"
+#include "platform/machine_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -15,6 +17,7 @@ WindowAudio::WindowAudio(MachineState& machine_state, std::function<std::int64_t
       stream(block_samples, [this](std::span<std::int16_t> out) { renderer.render(out); }) {}
 
 WindowAudio::~WindowAudio() {
+    stop_keeper();
     if (device) SDL_CloseAudioDevice(device);
 }
 
@@ -45,11 +48,20 @@ class QuietErrors {
 } // namespace
 
 bool WindowAudio::open(std::string& error) {
-    const QuietErrors quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return false;
+    {
+        const QuietErrors quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
     }
+    if (!start_device(error)) return false;
+    keeper = std::thread([this] { keeper_loop(); });
+    return true;
+}
+
+bool WindowAudio::start_device(std::string& error) {
+    const QuietErrors quiet;
     SDL_AudioSpec wanted{};
     wanted.freq = sound::rate_hz;
     wanted.format = AUDIO_S16SYS;
@@ -67,7 +79,87 @@ bool WindowAudio::open(std::string& error) {
     }
     device_samples = got.samples;
     SDL_PauseAudioDevice(device, 0);
+    device_running = true;
     return true;
+}
+
+bool WindowAudio::service(std::string& error) {
+    if (changing.load(std::memory_order_acquire)) return true;
+    if (device_running.load(std::memory_order_relaxed)) {
+        if (rested.load(std::memory_order_relaxed)) ask(Change::stop);
+        return true;
+    }
+    {
+        const std::lock_guard lock(keeper_mutex);
+        if (lost) {
+            error = lost_reason;
+            return false;
+        }
+    }
+    if (machine.sound_head.load(std::memory_order_relaxed) !=
+        machine.sound_tail.load(std::memory_order_acquire))
+        ask(Change::start);
+    return true;
+}
+
+void WindowAudio::ask(Change change) {
+    changing.store(true, std::memory_order_release);
+    {
+        const std::lock_guard lock(keeper_mutex);
+        wanted = change;
+    }
+    keeper_wake.notify_one();
+}
+
+void WindowAudio::keeper_loop() {
+    std::unique_lock lock(keeper_mutex);
+    for (;;) {
+        if (!keeper_wake.wait_for(lock, std::chrono::seconds(1),
+                                  [this] { return wanted != Change::none; })) {
+            if (device) continue;
+            // Stopped: keep the renderer near machine time, a second's rest
+            // at a time, so that starting again never waits on it.
+            lock.unlock();
+            stream.skip_ahead(sound::sample_at(std::max<std::int64_t>(now_ns() - margin_ns, 0)));
+            lock.lock();
+            continue;
+        }
+        const Change change = wanted;
+        if (change == Change::quit) return;
+        lock.unlock();
+        std::string error;
+        bool started = true;
+        if (change == Change::stop && device) {
+            device_running = false;
+            SDL_CloseAudioDevice(device); // waits for the audio thread to end
+            device = 0;
+            rest_samples = 0;
+            rested = false;
+            // The next samples the device takes are at the target lag behind
+            // machine time, whatever was skipped in between.
+            stream.restart();
+        } else if (change == Change::start && !device) {
+            started = start_device(error);
+            if (started) ++restart_count;
+        }
+        lock.lock();
+        if (!started) {
+            lost = true;
+            lost_reason = error;
+        }
+        if (wanted == change) wanted = Change::none;
+        changing.store(false, std::memory_order_release);
+    }
+}
+
+void WindowAudio::stop_keeper() {
+    if (!keeper.joinable()) return;
+    {
+        const std::lock_guard lock(keeper_mutex);
+        wanted = Change::quit;
+    }
+    keeper_wake.notify_one();
+    keeper.join();
 }
 
 void WindowAudio::callback(void* self, Uint8* bytes, int length) {
@@ -79,8 +171,14 @@ void WindowAudio::callback(void* self, Uint8* bytes, int length) {
 void WindowAudio::fill(std::span<std::int16_t> out) {
     const std::int64_t now = now_ns();
     sound::Event event{};
-    while (pop_sound_event(machine, event)) renderer.push(event);
+    while (pop_sound_event(machine, event)) {
+        stream.keep_from(sound::sample_at(event.time_ns));
+        renderer.push(event);
+    }
     stream.fill(out, sound::sample_at(std::max<std::int64_t>(now - margin_ns, 0)));
+    rest_samples = renderer.at_rest() ? rest_samples + static_cast<std::int64_t>(out.size()) : 0;
+    // By then everything still queued for the device was rendered at rest.
+    if (rest_samples >= rest_after_samples) rested.store(true, std::memory_order_relaxed);
 }
 
 std::int64_t WindowAudio::latency_ns() const {
@@ -89,6 +187,7 @@ std::int64_t WindowAudio::latency_ns() const {
 }
 
 void WindowAudio::finish() {
+    stop_keeper();
     if (!device) return;
     // Everything sounded before now is heard once the lag has passed.
     std::this_thread::sleep_for(std::chrono::nanoseconds(latency_ns()));

@@ -1,5 +1,8 @@
 // The window's sound: the machine's renderer streamed to the sound device at
-// a constant lag behind machine time, from SDL's audio thread.
+// a constant lag behind machine time, from SDL's audio thread. A sound
+// server wakes that thread hundreds of times a second even for silence, so
+// once the machine's sound has been at rest for a while the device is
+// stopped, and it is started again as soon as the next sound event comes.
 #pragma once
 
 #include "platform/host.h"
@@ -7,10 +10,14 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace vpc::window {
 
@@ -23,8 +30,18 @@ class WindowAudio {
     // Opens the default sound device and starts it; false and SDL's reason
     // in error when there is none (the machine then runs silently).
     bool open(std::string& error);
+    // Called often from the host's thread: asks for the device to be stopped
+    // once the sound has rested for rest_after_samples, and started again
+    // when an event waits in the machine's queue. The device is stopped and
+    // started on a thread of its own, so the program never waits for it.
+    // False once the device could not be started again (error says why).
+    bool service(std::string& error);
     // Lets what was sounded until now play out, then stops the device.
     void finish();
+
+    // Whether the device is playing now; times it was started again.
+    bool running() const { return device_running.load(); }
+    int restarts() const { return restart_count.load(); }
 
     // The lag of the sound behind machine time: the queue between "ready"
     // and the device, the safety margin and the device's own buffer.
@@ -36,17 +53,38 @@ class WindowAudio {
     // Events stamped within this much of now may still be on their way
     // into the queue, so rendering stays this far behind.
     static constexpr std::int64_t margin_ns = 1'000'000;
+    // Rest this long (1 s) before the device stops: short pauses in music
+    // keep it running.
+    static constexpr std::int64_t rest_after_samples = sound::rate_hz;
 
   private:
+    enum class Change { none, stop, start, quit };
+
     static void callback(void* self, Uint8* stream, int bytes);
     void fill(std::span<std::int16_t> out);
+    bool start_device(std::string& error);
+    void keeper_loop();
+    void ask(Change change);
+    void stop_keeper();
 
     MachineState& machine;
     std::function<std::int64_t()> now_ns;
     sound::Renderer renderer;
     AudioStream stream;
-    SDL_AudioDeviceID device = 0;
+    SDL_AudioDeviceID device = 0; // changed only while no callback can run
     int device_samples = block_samples;
+
+    std::int64_t rest_samples = 0;           // audio thread: samples rendered at rest in a row
+    std::atomic<bool> rested{false};         // set by the audio thread, cleared on stop
+    std::atomic<bool> device_running{false}; // the device is open and playing
+    std::atomic<bool> changing{false};       // a change was asked for and is not done
+    std::atomic<int> restart_count{0};
+    std::mutex keeper_mutex;
+    std::condition_variable keeper_wake;
+    Change wanted = Change::none; // under keeper_mutex
+    std::string lost_reason;      // under keeper_mutex: why the device did not start again
+    bool lost = false;            // under keeper_mutex
+    std::thread keeper;
 };
 
 } // namespace vpc::window

@@ -25,6 +25,17 @@ void AudioStream::render_to(std::int64_t sample) {
     rendered = sample;
 }
 
+void AudioStream::skip_to(std::int64_t sample) {
+    queue.clear();
+    // In pieces: after the device has been stopped for minutes the stretch
+    // is long, and the renderer is quick through its silence.
+    constexpr std::int64_t piece = 4800;
+    while (rendered < sample) {
+        render_to(std::min(sample, rendered + piece));
+        queue.clear();
+    }
+}
+
 void AudioStream::fill(std::span<std::int16_t> out, std::int64_t ready_sample) {
     const auto n = static_cast<std::int64_t>(out.size());
     const std::int64_t position = rendered - static_cast<std::int64_t>(queue.size());
@@ -37,11 +48,12 @@ void AudioStream::fill(std::span<std::int16_t> out, std::int64_t ready_sample) {
         // apply.
         started = true;
         error_filtered = 0;
-        const std::int64_t start = ready_sample - target_queue;
+        // Far enough from the next fill's resync bound that it is not
+        // undone at once.
+        const std::int64_t start = std::max(std::min(ready_sample - target_queue, keep_from_sample),
+                                            ready_sample - target_queue - resync_samples / 2);
         if (start >= rendered) {
-            queue.clear();
-            render_to(start);
-            queue.clear();
+            skip_to(start);
         } else if (start >= position) {
             queue.erase(queue.begin(),
                         queue.begin() + static_cast<std::ptrdiff_t>(start - position));

@@ -7,6 +7,7 @@
 // samples dropped or repeated in the middle of it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -26,6 +27,25 @@ class AudioStream {
     // Fills out with the next samples. ready_sample: the sample up to which
     // the machine's sound is known (its events are all in), now.
     void fill(std::span<std::int16_t> out, std::int64_t ready_sample);
+
+    // The device was stopped and starts again: the next fill jumps to the
+    // target lag, rendering (and dropping) the stretch between.
+    void restart() {
+        started = false;
+        keep_from_sample = no_sample;
+    }
+    // While the device is stopped: renders (and drops) the rest up to where
+    // a restart at ready_sample would start, so that the restart itself has
+    // little to catch up on, however long the device was stopped.
+    void skip_ahead(std::int64_t ready_sample) {
+        if (!started) skip_to(ready_sample - target_queue);
+    }
+    // While restarting: an event at sample came while the device was
+    // stopped, so the stream starts no later than it (up to a bound) rather
+    // than skip its sound; the extra lag goes in the next silence.
+    void keep_from(std::int64_t sample) {
+        if (!started) keep_from_sample = std::min(keep_from_sample, sample);
+    }
 
     // The samples queued between the device and "ready" that the stream aims at.
     int target_queue_samples() const { return target_queue; }
@@ -53,12 +73,15 @@ class AudioStream {
 
   private:
     void render_to(std::int64_t sample);
+    void skip_to(std::int64_t sample); // renders up to sample, keeping none of it
 
     int block;
     int target_queue;
     RenderFn render;
     std::deque<std::int16_t> queue;
     std::vector<std::int16_t> fresh;
+    static constexpr std::int64_t no_sample = INT64_MAX;
+    std::int64_t keep_from_sample = no_sample;
     std::int64_t rendered = 0; // samples taken from the renderer
     bool started = false;
     double error_filtered = 0; // queue size minus target, smoothed over a few blocks

@@ -163,7 +163,7 @@ class WindowHost final : public Host {
             }
         }
         while (std::uint8_t scan = keys.take_due(now)) keyed |= push(scan, SDL_GetModState());
-        if (!audio) drop_sound();
+        service_sound();
         return keyed;
     }
 
@@ -245,6 +245,17 @@ class WindowHost final : public Host {
         seen.cursor_column = m.cursor_column;
         seen.cursor_row = m.cursor_row;
         return true;
+    }
+
+    // Stops the sound device during long rests and starts it for the next
+    // sound; if it cannot be started again the machine goes on silently.
+    void service_sound() {
+        std::string error;
+        if (audio && !audio->service(error)) {
+            detail::terminal_error("vpc: sound device lost (" + error + "), running silently\n");
+            audio.reset();
+        }
+        if (!audio) drop_sound();
     }
 
     // Without a sound device nobody takes the sound events: throw them away

@@ -110,4 +110,9 @@ std::int64_t Renderer::samples_rendered() const {
     return impl->position;
 }
 
+bool Renderer::at_rest() const {
+    const Impl& r = *impl;
+    return r.queue.empty() && (!r.fm || r.fm->resting()) && r.speaker.settled(r.position);
+}
+
 } // namespace vpc::sound

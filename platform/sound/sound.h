@@ -51,6 +51,11 @@ class Renderer {
     // Samples rendered so far (the sample index of the next one).
     std::int64_t samples_rendered() const;
 
+    // True when nothing can sound until the next event: none is queued, the
+    // FM chip (if any) is resting and the speaker is off and settled. A
+    // player may then stop its device until an event comes.
+    bool at_rest() const;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -18,7 +18,7 @@ constexpr double kaiser_beta = 8.0; // about 80 dB of stop band
 // lowest tone the timer makes (18.2 Hz), so start and stop settle without a
 // thump and the tone's shape is kept.
 constexpr double dc_pole = 0.998;
-constexpr double settled = 1e-12; // far below one output step (1 / amplitude)
+constexpr double settled_level = 1e-12; // far below one output step (1 / amplitude)
 
 // The integral of a Kaiser-windowed sinc from -half_width to x, tabulated
 // over [-half_width, half_width] and normalised to end at exactly 1.
@@ -127,7 +127,7 @@ bool Speaker::render(std::int64_t first_sample, std::span<float> out) {
     // Silent and settled: no edges to come, no step still ringing, and the
     // DC blocker at rest on the level, so each sample would come out an
     // exact zero and leave the state as it is.
-    if (!edges && first_sample >= pending_end && dc_out == 0 && dc_in == level) {
+    if (settled(first_sample)) {
         std::fill(out.begin(), out.end(), 0.0f);
         return true;
     }
@@ -139,7 +139,7 @@ bool Speaker::render(std::int64_t first_sample, std::span<float> out) {
         double x = level + p;
         p = 0;
         dc_out = x - dc_in + dc_pole * dc_out;
-        if (std::abs(dc_out) < settled) dc_out = 0; // no long crawl through denormals
+        if (std::abs(dc_out) < settled_level) dc_out = 0; // no long crawl through denormals
         dc_in = x;
         out[i] = static_cast<float>(dc_out);
         all_zero = all_zero && out[i] == 0;

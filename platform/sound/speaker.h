@@ -34,6 +34,11 @@ class Speaker {
     // Renders samples first_sample .. first_sample + out.size() - 1 as levels
     // in -1..1 (before the amplitude); true when every one of them is zero.
     bool render(std::int64_t first_sample, std::span<float> out);
+    // True when every sample from next_sample on is zero until the next
+    // tone: no edges to come, no step still ringing, the DC blocker at rest.
+    bool settled(std::int64_t next_sample) const {
+        return !edges && next_sample >= pending_end && dc_out == 0 && dc_in == level;
+    }
 
   private:
     void edges_before(SampleTime t);    // the tone's edges earlier than t

@@ -107,6 +107,46 @@ TEST(SoundRenderer, ChipRestsAfterALongFadeAndWakesOnAWrite) {
     EXPECT_GT(rms(out, 48 * 50, out.size()), 500);
 }
 
+TEST(SoundRenderer, AtRestOnlyWhileNothingCanSoundBeforeTheNextEvent) {
+    // What a player may stop its device on: no event waiting, the chip
+    // resting, the speaker off and settled.
+    vpc::sound::Renderer r(true);
+    std::vector<std::int16_t> out;
+    auto render_to_ms = [&](std::int64_t t_ms) {
+        out.resize(static_cast<std::size_t>(t_ms * 48 - r.samples_rendered()));
+        r.render(out);
+    };
+    struct Step {
+        std::vector<Event> events;
+        std::int64_t until_ms;
+        bool at_rest;
+        bool silent; // every sample of the stretch is zero
+    };
+    std::vector<Event> note = sine_note(2500 * ms, 0x244, 4);
+    const Step steps[] = {
+        {{}, 900, false, true},                       // a new chip rests only after a second
+        {{}, 1100, true, true},                       //
+        {{tone(1200 * ms, 1000)}, 1150, false, true}, // an event waits
+        {{}, 1210, false, false},                     // the tone sounds
+        {{quiet(1250 * ms)}, 1300, false, false},     // off, but its last edge still rings
+        {{}, 2400, true, true},                       // settled
+        {note, 2600, false, false},                   // a write wakes the chip
+        {{opl(2600 * ms, 0x80, 0x0F), opl(2600 * ms, 0x83, 0x0F), opl(2600 * ms, 0xB0, 0x11)},
+         3400,
+         false,
+         false},                 // keyed off, fast release: fading, then faded
+        {{}, 3700, true, false}, // faded for a second (the core's faded output still flickers)
+        {{}, 4000, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.until_ms);
+        for (const Event& e : step.events) r.push(e);
+        render_to_ms(step.until_ms);
+        EXPECT_EQ(r.at_rest(), step.at_rest);
+        EXPECT_EQ(std::all_of(out.begin(), out.end(), [](auto v) { return v == 0; }), step.silent);
+    }
+}
+
 TEST(SoundRenderer, SameOutputWhateverTheBlockSizesAcrossARest) {
     const std::vector<Event> events = note_rest_and_wake();
     constexpr std::size_t length = 1400 * 48;

@@ -150,6 +150,47 @@ TEST(WindowAudioStream, StallIsCaughtUpAtOnce) {
     }
 }
 
+TEST(WindowAudioStream, RestartAfterAStopStartsAtTheLagUnlessASoundCameEarlier) {
+    // The device was stopped during a rest and starts again: the stream
+    // takes up at the target lag behind "ready", however long the stop,
+    // except that a sound event which came just before is not cut: the
+    // stream then starts at it, but never so early that the next fill would
+    // have to jump again.
+    const int target = block + AudioStream::headroom_samples;
+    struct Case {
+        std::int64_t stopped_samples; // machine time the device was stopped for
+        std::int64_t event_before;    // samples before ready - target; 0: none
+        std::int64_t start_before;    // where the stream starts, before ready - target
+        bool skipped_ahead = false;   // the rest was rendered ahead while stopped
+    };
+    const Case cases[] = {
+        {48000 * 600, 0, 0}, // ten minutes, no event: right at the lag
+        {48000 * 600, 0, 0, true},
+        {48000, 0, 0},
+        {48000, 200, 200, true},
+        {48000, 200, 200},                              // an event 4 ms early: kept
+        {48000, 5000, AudioStream::resync_samples / 2}, // far too early: bounded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event_before);
+        Source source{false};
+        AudioStream stream(block, [&](std::span<std::int16_t> out) { source.render(out); });
+        std::vector<std::int16_t> out(block);
+        std::int64_t ready = 10000;
+        for (int k = 0; k < 5; ++k) stream.fill(out, ready += block);
+        stream.restart();
+        ready += c.stopped_samples;
+        if (c.skipped_ahead) stream.skip_ahead(ready - 1000);
+        if (c.event_before) stream.keep_from(ready - target - c.event_before);
+        stream.fill(out, ready);
+        const std::int64_t first = ready - target - c.start_before;
+        for (int i = 0; i < block; ++i)
+            ASSERT_EQ(out[static_cast<std::size_t>(i)], Source::sample(first + i, false)) << i;
+        stream.fill(out, ready += block); // and goes on from there
+        ASSERT_EQ(out[0], Source::sample(first + block, false));
+    }
+}
+
 TEST(WindowAudioStream, DeviceAskingTwiceInARowGetsNoGap) {
     // A sound server that was late asks for two blocks at once: the second
     // is rendered ahead of "ready", so the sound goes on without a hole.

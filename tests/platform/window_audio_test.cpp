@@ -100,5 +100,82 @@ TEST(WindowAudio, DiskDeviceGetsTheRenderersSamples) {
     for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], want[i]) << "sample " << i;
 }
 
+std::vector<std::int16_t> read_raw(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::int16_t> played;
+    for (std::int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) played.push_back(s);
+    std::remove(file.c_str());
+    return played;
+}
+
+std::size_t first_sound(const std::vector<std::int16_t>& signal) {
+    return static_cast<std::size_t>(
+        std::find_if(signal.begin(), signal.end(), [](auto s) { return s != 0; }) - signal.begin());
+}
+
+TEST(WindowAudio, DeviceStopsDuringARestAndStartsForTheNextSoundAtTheSameLag) {
+    const std::string base = testing::TempDir() + "window_rest_" + std::to_string(getpid());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (base + "_1.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1); // blocks as fast as they are taken
+    auto machine = std::make_unique<MachineState>();
+    machine->fm_present = false;
+    constexpr std::int64_t block_ns =
+        WindowAudio::block_samples * sound::ns_per_second / sound::rate_hz;
+    std::atomic<std::int64_t> clock_ns = 0;
+    std::int64_t stopped_at = 0;
+    std::vector<sound::Event> events;
+    int restarts = 0;
+    {
+        WindowAudio audio(*machine, [&] { return clock_ns += block_ns; });
+        std::string error;
+        if (!audio.open(error)) GTEST_SKIP() << "no disk audio driver: " << error;
+        auto service_until = [&](auto done) {
+            for (int i = 0; i < 5000 && !done(); ++i) {
+                ASSERT_TRUE(audio.service(error)) << error;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_TRUE(done());
+        };
+        // Nothing sounds: after a second of rest the device stops, and
+        // machine time (moved by its blocks) stands still.
+        service_until([&] { return !audio.running(); });
+        stopped_at = clock_ns;
+        EXPECT_GE(stopped_at, sound::ns_per_second);
+        EXPECT_LT(stopped_at, 2 * sound::ns_per_second);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(clock_ns, stopped_at);
+        stopped_at = clock_ns += 3 * sound::ns_per_second; // the program goes on meanwhile
+        // A tone comes: the device starts again.
+        setenv("SDL_DISKAUDIOFILE", (base + "_2.raw").c_str(), 1);
+        events = {{stopped_at + 5 * ms + 321, sound::EventKind::speaker_tone, 1193, 0},
+                  {stopped_at + 35 * ms, sound::EventKind::speaker_off, 0, 0}};
+        for (const auto& event : events) queue_event(*machine, event);
+        service_until([&] { return audio.running() && clock_ns > stopped_at + 300 * ms; });
+        restarts = audio.restarts();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    unsetenv("SDL_DISKAUDIODELAY");
+    EXPECT_EQ(restarts, 1);
+    const auto before = read_raw(base + "_1.raw"), after = read_raw(base + "_2.raw");
+    EXPECT_TRUE(std::all_of(before.begin(), before.end(), [](auto s) { return s == 0; }));
+
+    sound::Renderer renderer(false);
+    for (const auto& event : events) renderer.push(event);
+    std::vector<std::int16_t> expected(
+        static_cast<std::size_t>(sound::sample_at(stopped_at + 100 * ms)));
+    renderer.render(expected);
+    // The device's first block after the start is at the usual lag behind
+    // machine time, so the tone sits where it would have, sample for sample.
+    const std::int64_t first_ready =
+        sound::sample_at(stopped_at + block_ns - WindowAudio::margin_ns);
+    const std::int64_t started_at =
+        first_ready - (WindowAudio::block_samples + AudioStream::headroom_samples);
+    ASSERT_LT(first_sound(after), after.size()) << "the tone was played";
+    EXPECT_EQ(static_cast<std::int64_t>(first_sound(after)),
+              static_cast<std::int64_t>(first_sound(expected)) - started_at);
+    EXPECT_EQ(sounds_only(after), sounds_only(expected));
+}
+
 } // namespace
 } // namespace vpc::window
