@@ -10,7 +10,10 @@ DEBIAN_PACKAGES := g++ cmake make pkgconf git libgtest-dev libgmock-dev libbench
 	libpng-dev libadplug-dev libsdl2-dev python3 python3-numpy sox \
 	xvfb xauth xdotool imagemagick clang-format
 
-.PHONY: all deps configure build play test test-asan install clean format
+# Only the benchmarks need a sound server of their own.
+BENCH_PACKAGES := pulseaudio pulseaudio-utils
+
+.PHONY: all deps configure build play test test-asan bench install clean format
 
 all: build
 
@@ -34,6 +37,15 @@ test-asan: deps
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKITTY_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The renderer's speed, the window's CPU use at the title picture and at the
+# menu (with its music), and the window's sound latency end to end.
+bench: build
+	@sh tools/install-deps.sh $(BENCH_PACKAGES)
+	$(BUILD)/bench/sound_bench
+	@echo "title:"; sh bench/window_cpu.sh $(BUILD)/kitty 10
+	@echo "menu:"; sh bench/window_cpu.sh $(BUILD)/kitty 10 Return
+	sh bench/window_latency.sh $(BUILD)/bench/latency_probe bench
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

@@ -1,0 +1,51 @@
+// Plays short speaker tones and writes, for each, the monotonic clock at the
+// moment it started, so that a recording of what the sound device played can
+// be set against it. First tones close together (the device keeps running),
+// then tones after long silences (the device has stopped and starts again).
+//   latency_probe TIMES_FILE
+#include "platform/vpc.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+long long monotonic_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
+void tone(std::FILE* times, const char* kind) {
+    std::fprintf(times, "%lld %s\n", monotonic_ns(), kind);
+    vpc::speaker_tone(1000);
+    vpc::delay_ms(20);
+    vpc::speaker_off();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    vpc::power_on(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: latency_probe TIMES_FILE\n", stderr);
+        return 2;
+    }
+    std::FILE* times = std::fopen(argv[1], "w");
+    if (!times) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    vpc::delay_ms(1500);
+    for (int i = 0; i < 12; ++i) {
+        tone(times, "running");
+        vpc::delay_ms(230 + 7 * i); // not in step with any block size
+    }
+    for (int i = 0; i < 6; ++i) {
+        vpc::delay_ms(2500 + 13 * i); // long enough for the device to stop
+        tone(times, "restarted");
+    }
+    vpc::delay_ms(500);
+    std::fclose(times);
+    return 0;
+}
