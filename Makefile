@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 
 DEBIAN_PACKAGES := g++ cmake make pkgconf git libgtest-dev libgmock-dev libbenchmark-dev \
 	libpng-dev libadplug-dev libsdl2-dev python3 python3-numpy sox \
-	xvfb xauth xdotool imagemagick clang-format
+	xvfb xauth xdotool openbox imagemagick clang-format
 
 # Only the benchmarks need a sound server of their own.
 BENCH_PACKAGES := pulseaudio pulseaudio-utils
