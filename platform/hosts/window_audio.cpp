@@ -56,6 +56,9 @@ bool WindowAudio::open(std::string& error) {
         }
     }
     if (!start_device(error)) return false;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const std::string name = driver ? driver : "";
+    stop_in_rest = name != "disk" && name != "dummy";
     keeper = std::thread([this] { keeper_loop(); });
     return true;
 }
@@ -86,7 +89,7 @@ bool WindowAudio::start_device(std::string& error) {
 bool WindowAudio::service(std::string& error) {
     if (changing.load(std::memory_order_acquire)) return true;
     if (device_running.load(std::memory_order_relaxed)) {
-        if (rested.load(std::memory_order_relaxed)) ask(Change::stop);
+        if (stop_in_rest && rested.load(std::memory_order_relaxed)) ask(Change::stop);
         return true;
     }
     {

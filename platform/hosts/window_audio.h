@@ -39,6 +39,12 @@ class WindowAudio {
     // Lets what was sounded until now play out, then stops the device.
     void finish();
 
+    // Whether the device is stopped during rests: yes for a sound server or
+    // card, no for SDL's disk and dummy drivers (the disk driver would start
+    // its file afresh and lose what it holds).
+    bool stops_in_rest() const { return stop_in_rest; }
+    void set_stops_in_rest(bool on) { stop_in_rest = on; }
+
     // Whether the device is playing now; times it was started again.
     bool running() const { return device_running.load(); }
     int restarts() const { return restart_count.load(); }
@@ -79,6 +85,7 @@ class WindowAudio {
     std::atomic<bool> device_running{false}; // the device is open and playing
     std::atomic<bool> changing{false};       // a change was asked for and is not done
     std::atomic<int> restart_count{0};
+    bool stop_in_rest = true; // host thread only
     std::mutex keeper_mutex;
     std::condition_variable keeper_wake;
     Change wanted = Change::none; // under keeper_mutex

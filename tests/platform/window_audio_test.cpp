@@ -130,6 +130,10 @@ TEST(WindowAudio, DeviceStopsDuringARestAndStartsForTheNextSoundAtTheSameLag) {
         WindowAudio audio(*machine, [&] { return clock_ns += block_ns; });
         std::string error;
         if (!audio.open(error)) GTEST_SKIP() << "no disk audio driver: " << error;
+        // The disk driver keeps running unless told: a restart would start
+        // its file afresh. Here each run has a file of its own.
+        EXPECT_FALSE(audio.stops_in_rest());
+        audio.set_stops_in_rest(true);
         auto service_until = [&](auto done) {
             for (int i = 0; i < 5000 && !done(); ++i) {
                 ASSERT_TRUE(audio.service(error)) << error;

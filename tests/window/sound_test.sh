@@ -11,7 +11,9 @@ probe=$1 source_dir=$2
 work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/window_env.sh"
-steps="wait:300 tone:1000,20 wait:100 tone:440,20 wait:150 tone:2000,15 wait:200"
+# The pause of 1.3 s is long enough for a sound device to be stopped: the
+# disk driver must keep running through it, or its file would start afresh.
+steps="wait:300 tone:1000,20 wait:100 tone:440,20 wait:1300 tone:2000,15 wait:200"
 
 # Speaker tones alone: without the FM card the renderer is light enough for
 # real time in a sanitizer build too.
