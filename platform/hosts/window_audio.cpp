@@ -49,13 +49,15 @@ class QuietErrors {
 
 bool WindowAudio::open(std::string& error) {
     {
+        // Only here, on the host's thread before the program runs: later the
+        // program may be writing to standard error itself.
         const QuietErrors quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
             return false;
         }
+        if (!start_device(error)) return false;
     }
-    if (!start_device(error)) return false;
     const char* driver = SDL_GetCurrentAudioDriver();
     const std::string name = driver ? driver : "";
     stop_in_rest = name != "disk" && name != "dummy";
@@ -64,7 +66,6 @@ bool WindowAudio::open(std::string& error) {
 }
 
 bool WindowAudio::start_device(std::string& error) {
-    const QuietErrors quiet;
     SDL_AudioSpec wanted{};
     wanted.freq = sound::rate_hz;
     wanted.format = AUDIO_S16SYS;
