@@ -16,11 +16,14 @@ long long monotonic_ns() {
     return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
 }
 
+// Each line: when the tone started, when it was stopped (20 ms asked), kind.
 void tone(std::FILE* times, const char* kind) {
-    std::fprintf(times, "%lld %s\n", monotonic_ns(), kind);
+    const long long on = monotonic_ns();
     vpc::speaker_tone(1000);
     vpc::delay_ms(20);
+    const long long off = monotonic_ns();
     vpc::speaker_off();
+    std::fprintf(times, "%lld %lld %s\n", on, off, kind);
 }
 
 } // namespace

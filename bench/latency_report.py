@@ -9,7 +9,10 @@ import numpy as np
 
 rec = np.load(sys.argv[1])
 samples, ends, read_ns = rec["samples"], rec["read_ends"], rec["read_ns"]
-events = [(int(t), kind) for t, kind in (line.split() for line in open(sys.argv[2]))]
+lines = [line.split() for line in open(sys.argv[2])]
+events = [(int(on), kind) for on, off, kind in lines]
+asked_ms = [(int(off) - int(on)) / 1e6 for on, off, kind in lines]
+print(f"tone lengths as played by the program: {min(asked_ms):.2f}-{max(asked_ms):.2f} ms (20 asked)")
 rate = 48000
 
 loud = np.flatnonzero(np.abs(samples.astype(np.int32)) > 1000)

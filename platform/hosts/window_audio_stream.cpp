@@ -36,22 +36,44 @@ void AudioStream::skip_to(std::int64_t sample) {
     }
 }
 
+void AudioStream::drop_start_surplus() {
+    // The second fill after a start: if the device did not take the extra
+    // block at once, it waits in the queue as surplus lag. It goes now, from
+    // the silence at the head of the queue (a restart begins with silence
+    // before the sound that woke the device); what cannot go here is left
+    // to the usual corrections.
+    const std::int64_t excess = std::min<std::int64_t>(
+        start_surplus, static_cast<std::int64_t>(queue.size()) - target_queue);
+    start_surplus = 0;
+    if (excess <= 0 || zero_run < quiet_run_samples) return;
+    std::int64_t zeros = 0;
+    while (zeros < excess && queue[static_cast<std::size_t>(zeros)] == 0) ++zeros;
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(zeros));
+    silent_fixes += zeros;
+}
+
 void AudioStream::fill(std::span<std::int16_t> out, std::int64_t ready_sample) {
     const auto n = static_cast<std::int64_t>(out.size());
     const std::int64_t position = rendered - static_cast<std::int64_t>(queue.size());
     const std::int64_t error_now = ready_sample - position - target_queue;
 
+    bool starting = false;
     if (!started || std::llabs(error_now) > resync_samples) {
         // Start, or catch up after the device stalled or ran dry: jump to the
         // target at once (one break in the sound rather than a long stretch
         // of bent pitch). What is skipped is still rendered, so its events
-        // apply.
+        // apply. A device that has just started, or ran dry, usually fills
+        // its own buffer first, asking for a second block at once: one block
+        // more waits for it.
+        start_surplus = block;
+        starting = true;
         started = true;
         error_filtered = 0;
         // Far enough from the next fill's resync bound that it is not
         // undone at once.
-        const std::int64_t start = std::max(std::min(ready_sample - target_queue, keep_from_sample),
-                                            ready_sample - target_queue - resync_samples / 2);
+        const std::int64_t start =
+            std::max(std::min(ready_sample - target_queue - start_surplus, keep_from_sample),
+                     ready_sample - target_queue - resync_samples / 2);
         if (start >= rendered) {
             skip_to(start);
         } else if (start >= position) {
@@ -62,10 +84,12 @@ void AudioStream::fill(std::span<std::int16_t> out, std::int64_t ready_sample) {
         }
     }
     render_to(ready_sample);
+    if (!starting && start_surplus > 0) drop_start_surplus();
     const auto queued = static_cast<std::int64_t>(queue.size());
     lag = queued;
-    error_filtered +=
-        (static_cast<double>(queued - target_queue) - error_filtered) * error_smoothing;
+    // While the device may still take the surplus at once, it is no error.
+    const std::int64_t expected = target_queue + (starting ? start_surplus : 0);
+    error_filtered += (static_cast<double>(queued - expected) - error_filtered) * error_smoothing;
 
     // Positive: too much waits (the device is slow), drop; negative: repeat.
     const double error = error_filtered;

@@ -74,6 +74,7 @@ class AudioStream {
   private:
     void render_to(std::int64_t sample);
     void skip_to(std::int64_t sample); // renders up to sample, keeping none of it
+    void drop_start_surplus();
 
     int block;
     int target_queue;
@@ -84,8 +85,9 @@ class AudioStream {
     std::int64_t keep_from_sample = no_sample;
     std::int64_t rendered = 0; // samples taken from the renderer
     bool started = false;
-    double error_filtered = 0; // queue size minus target, smoothed over a few blocks
-    int zero_run = 0;          // zero samples last handed out in a row
+    double error_filtered = 0;      // queue size minus target, smoothed over a few blocks
+    std::int64_t start_surplus = 0; // the block queued extra at a start, until the next fill
+    int zero_run = 0;               // zero samples last handed out in a row
     std::int64_t lag = 0;
     std::int64_t silent_fixes = 0, sound_fixes = 0, early = 0;
 };

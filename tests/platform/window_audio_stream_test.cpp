@@ -49,15 +49,22 @@ struct Played {
 
 // Drives the stream for seconds of machine time with the device taking
 // blocks 1 + drift times as fast as machine time goes, each call jittered by
-// up to jitter_samples.
-Played drive(AudioStream& stream, double drift, int jitter_samples, double seconds) {
+// up to jitter_samples. At the start it takes two blocks at once, as a sound
+// server filling its buffer does, unless told otherwise.
+Played drive(AudioStream& stream, double drift, int jitter_samples, double seconds,
+             bool two_at_start = true, std::int64_t first_ready = 10000) {
     Played run;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> jitter(-jitter_samples, jitter_samples);
     std::vector<std::int16_t> out(block);
+    // A device that has just started fills its buffer: two blocks at once.
+    for (int k = 0; k < (two_at_start ? 2 : 1); ++k) {
+        stream.fill(out, first_ready);
+        run.out.insert(run.out.end(), out.begin(), out.end());
+    }
     const int calls = static_cast<int>(seconds * 48000 / block);
-    for (int k = 0; k < calls; ++k) {
-        const double ideal = 10000 + k * block / (1 + drift);
+    for (int k = 1; k < calls; ++k) {
+        const double ideal = static_cast<double>(first_ready) + k * block / (1 + drift);
         stream.fill(out, static_cast<std::int64_t>(ideal) + (jitter_samples ? jitter(random) : 0));
         if (k > calls / 10) // after it settles
             run.max_lag_error = std::max<std::int64_t>(
@@ -69,15 +76,29 @@ Played drive(AudioStream& stream, double drift, int jitter_samples, double secon
 }
 
 TEST(WindowAudioStream, SteadyDeviceGetsEverySampleAtTheTargetLag) {
-    Source source{true};
-    AudioStream stream(block, [&](std::span<std::int16_t> out) { source.render(out); });
-    const Played run = drive(stream, 0, 0, 2);
-    // The first block starts exactly target_queue samples behind "ready".
-    const std::int64_t first = 10000 - stream.target_queue_samples();
-    for (std::size_t i = 0; i < run.out.size(); ++i)
-        ASSERT_EQ(run.out[i], Source::sample(first + static_cast<std::int64_t>(i), true)) << i;
-    EXPECT_EQ(run.max_lag_error, 0);
-    EXPECT_EQ(stream.silent_corrections() + stream.sound_corrections() + stream.early_samples(), 0);
+    // The first block starts exactly target_queue samples behind "ready",
+    // and one block more for the second block a starting device takes at
+    // once. A device that takes one block at a time from the start loses
+    // that block from the silence at its second call instead.
+    for (bool two_at_start : {true, false}) {
+        SCOPED_TRACE(two_at_start);
+        Source source{true};
+        AudioStream stream(block, [&](std::span<std::int16_t> out) { source.render(out); });
+        // Started in a silence, which the surplus can go from.
+        const std::int64_t first_ready =
+            4800 * 2 + 1440 + 2 * block + AudioStream::headroom_samples;
+        const Played run = drive(stream, 0, 0, 2, two_at_start, first_ready);
+        const std::int64_t first = first_ready - stream.target_queue_samples() - block;
+        for (std::size_t i = 0; i < run.out.size(); ++i) {
+            const auto skipped = two_at_start || i < block ? 0 : block;
+            ASSERT_EQ(run.out[i],
+                      Source::sample(first + static_cast<std::int64_t>(i) + skipped, true))
+                << i;
+        }
+        EXPECT_EQ(run.max_lag_error, 0);
+        EXPECT_EQ(stream.silent_corrections(), two_at_start ? 0 : block);
+        EXPECT_EQ(stream.sound_corrections() + stream.early_samples(), 0);
+    }
 }
 
 TEST(WindowAudioStream, DriftingDeviceKeepsTheLagAndEverySoundIntact) {
@@ -128,18 +149,23 @@ TEST(WindowAudioStream, NeverEndingSoundStillHoldsTheLag) {
 
 TEST(WindowAudioStream, StallIsCaughtUpAtOnce) {
     // The device stops for a while (a sound server starting up, a process
-    // stopped), then takes blocks again: the lag is back at the target at
-    // once, and the sound goes on from where machine time is.
+    // stopped), then takes blocks again, the first two at once to fill its
+    // buffer: the lag is back at the target at once, and the sound goes on
+    // from where machine time is.
     for (int stall_samples : {block, 3400, 48000}) {
         SCOPED_TRACE(stall_samples);
         Source source{false};
         AudioStream stream(block, [&](std::span<std::int16_t> out) { source.render(out); });
         std::vector<std::int16_t> out(block);
         std::int64_t ready = 10000;
-        for (int k = 0; k < 3; ++k) stream.fill(out, ready += block);
+        stream.fill(out, ready);
+        for (int k = 0; k < 3; ++k) stream.fill(out, ready += k ? block : 0);
         stream.fill(out, ready += stall_samples);
-        EXPECT_LE(std::llabs(stream.lag_samples() - stream.target_queue_samples()),
-                  stall_samples > AudioStream::resync_samples ? 0 : stall_samples);
+        const bool resync = stall_samples > AudioStream::resync_samples;
+        EXPECT_LE(
+            std::llabs(stream.lag_samples() - stream.target_queue_samples() - (resync ? block : 0)),
+            resync ? 0 : stall_samples);
+        if (resync) stream.fill(out, ready);
         stream.fill(out, ready += block);
         const std::int64_t first = ready - stream.target_queue_samples();
         if (stall_samples > AudioStream::resync_samples) {
@@ -152,10 +178,10 @@ TEST(WindowAudioStream, StallIsCaughtUpAtOnce) {
 
 TEST(WindowAudioStream, RestartAfterAStopStartsAtTheLagUnlessASoundCameEarlier) {
     // The device was stopped during a rest and starts again: the stream
-    // takes up at the target lag behind "ready", however long the stop,
-    // except that a sound event which came just before is not cut: the
-    // stream then starts at it, but never so early that the next fill would
-    // have to jump again.
+    // takes up at the target lag behind "ready" (and a block more, which the
+    // starting device takes at once), however long the stop, except that a
+    // sound event which came just before is not cut: the stream then starts
+    // at it, but never so early that the next fill would have to jump again.
     const int target = block + AudioStream::headroom_samples;
     struct Case {
         std::int64_t stopped_samples; // machine time the device was stopped for
@@ -164,11 +190,12 @@ TEST(WindowAudioStream, RestartAfterAStopStartsAtTheLagUnlessASoundCameEarlier) 
         bool skipped_ahead = false;   // the rest was rendered ahead while stopped
     };
     const Case cases[] = {
-        {48000 * 600, 0, 0}, // ten minutes, no event: right at the lag
-        {48000 * 600, 0, 0, true},
-        {48000, 0, 0},
-        {48000, 200, 200, true},
-        {48000, 200, 200},                              // an event 4 ms early: kept
+        {48000 * 600, 0, block}, // ten minutes, no event: right at the lag
+        {48000 * 600, 0, block, true},
+        {48000, 0, block},
+        {48000, 200, block}, // an event 4 ms early is inside the block anyway
+        {48000, 400, 400, true},
+        {48000, 400, 400},                              // an event 8 ms early: kept
         {48000, 5000, AudioStream::resync_samples / 2}, // far too early: bounded
     };
     for (const Case& c : cases) {
@@ -198,16 +225,19 @@ TEST(WindowAudioStream, DeviceAskingTwiceInARowGetsNoGap) {
     AudioStream stream(block, [&](std::span<std::int16_t> out) { source.render(out); });
     std::vector<std::int16_t> played, out(block);
     std::int64_t ready = 10000;
+    stream.fill(out, ready); // the device starts: two blocks at once
+    played.insert(played.end(), out.begin(), out.end());
     for (int k = 0; k < 10; ++k) {
-        stream.fill(out, ready += block);
+        stream.fill(out, ready += k ? block : 0);
         played.insert(played.end(), out.begin(), out.end());
     }
+    EXPECT_EQ(stream.early_samples(), 0);
     stream.fill(out, ready += block + block / 8); // a little late
     played.insert(played.end(), out.begin(), out.end());
     stream.fill(out, ready += 10); // at once again
     played.insert(played.end(), out.begin(), out.end());
     EXPECT_GT(stream.early_samples(), 0);
-    const std::int64_t first = 10000 + block - stream.target_queue_samples();
+    const std::int64_t first = 10000 - stream.target_queue_samples() - block;
     for (std::size_t i = 0; i < played.size(); ++i)
         ASSERT_EQ(played[i], Source::sample(first + static_cast<std::int64_t>(i), false)) << i;
 }

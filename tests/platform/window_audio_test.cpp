@@ -170,14 +170,18 @@ TEST(WindowAudio, DeviceStopsDuringARestAndStartsForTheNextSoundAtTheSameLag) {
         static_cast<std::size_t>(sound::sample_at(stopped_at + 100 * ms)));
     renderer.render(expected);
     // The device's first block after the start is at the usual lag behind
-    // machine time, so the tone sits where it would have, sample for sample.
+    // machine time and a block more, which a starting sound server takes at
+    // once. This device does not, so at its second block that surplus goes
+    // from the silence before the tone. The tone is sample for sample as
+    // rendered.
     const std::int64_t first_ready =
         sound::sample_at(stopped_at + block_ns - WindowAudio::margin_ns);
     const std::int64_t started_at =
-        first_ready - (WindowAudio::block_samples + AudioStream::headroom_samples);
+        first_ready - (2 * WindowAudio::block_samples + AudioStream::headroom_samples);
     ASSERT_LT(first_sound(after), after.size()) << "the tone was played";
     EXPECT_EQ(static_cast<std::int64_t>(first_sound(after)),
-              static_cast<std::int64_t>(first_sound(expected)) - started_at);
+              static_cast<std::int64_t>(first_sound(expected)) - started_at -
+                  WindowAudio::block_samples);
     EXPECT_EQ(sounds_only(after), sounds_only(expected));
 }
 
