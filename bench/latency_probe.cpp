@@ -17,7 +17,13 @@ long long monotonic_ns() {
 }
 
 // Each line: when the tone started, when it was stopped (20 ms asked), kind.
+// The screen changes with every tone, so a picture is being presented while
+// the program waits: its wait must not be the longer for it.
 void tone(std::FILE* times, const char* kind) {
+    static std::uint8_t colour = 0;
+    const vpc::VideoWindow screen = vpc::video_window();
+    for (unsigned i = 0; i < 320 * 200; ++i) screen[static_cast<std::uint16_t>(i)] = colour;
+    ++colour;
     const long long on = monotonic_ns();
     vpc::speaker_tone(1000);
     vpc::delay_ms(20);
@@ -39,6 +45,7 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
+    vpc::set_mode(vpc::mode_graphics);
     vpc::delay_ms(1500);
     for (int i = 0; i < 12; ++i) {
         tone(times, "running");

@@ -22,14 +22,14 @@ if len(onsets) != len(events):
 # A 20 ms tone whose square wave has an edge every 24 samples: a gap in the
 # loud samples longer than an edge's means samples were lost or repeated.
 bounds = onsets[1:] + [len(samples)]
-gaps = []
-for i, end in zip(onsets, bounds):
+gaps, stretch = [], []
+for i, end, held in zip(onsets, bounds, asked_ms):
     tone = loud[(loud >= i) & (loud < end)]
     gaps.append(int(np.diff(tone).max()) if len(tone) > 1 else 0)
-    length = (tone[-1] - tone[0] + 1) / rate * 1000
-    if not 19 <= length <= 21:
-        print(f"tone at sample {i}: {length:.2f} ms long")
+    # The last loud sample is within an edge (0.5 ms) of the tone's end.
+    stretch.append((tone[-1] - tone[0] + 1) / rate * 1000 - held)
 print(f"longest gap inside a tone: {max(gaps)} samples")
+print(f"recorded tone lengths less the program's: {min(stretch):+.2f} to {max(stretch):+.2f} ms")
 by_kind = {}
 for (t_event, kind), i in zip(events, onsets):
     r = int(np.searchsorted(ends, i, side="right"))

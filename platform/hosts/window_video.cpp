@@ -34,25 +34,82 @@ bool WindowVideo::open(const char* title, std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        error = SDL_GetError();
-        return false;
-    }
-    SDL_RenderSetLogicalSize(renderer, logical_width, logical_height);
     id = SDL_GetWindowID(window);
-    return true;
+    std::promise<std::string> started;
+    std::future<std::string> result = started.get_future();
+    thread = std::thread(
+        [this, promise = std::move(started)]() mutable { presenter(std::move(promise)); });
+    error = result.get();
+    if (error.empty()) return true;
+    thread.join();
+    return false;
 }
 
 void WindowVideo::close() {
+    if (thread.joinable()) {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+}
+
+void WindowVideo::present(const Frame& frame) {
+    {
+        const std::lock_guard lock(mutex);
+        pending.width = frame.width;
+        pending.height = frame.height;
+        pending.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+        pending.palette.assign(frame.palette.begin(), frame.palette.end());
+        fresh = true;
+    }
+    wake.notify_one();
+}
+
+void WindowVideo::present_again() {
+    {
+        const std::lock_guard lock(mutex);
+        again = true;
+    }
+    wake.notify_one();
+}
+
+void WindowVideo::presenter(std::promise<std::string> started) {
+    // The renderer belongs to the thread that made it.
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        started.set_value(SDL_GetError());
+        return;
+    }
+    SDL_RenderSetLogicalSize(renderer, logical_width, logical_height);
+    started.set_value("");
+    std::unique_lock lock(mutex);
+    for (;;) {
+        wake.wait(lock, [this] { return fresh || again || stopping; });
+        if (stopping) break;
+        const bool new_frame = fresh;
+        if (new_frame) std::swap(shown, pending);
+        fresh = again = false;
+        lock.unlock();
+        if (new_frame)
+            show(shown);
+        else if (picture) {
+            if (wanted_scale() != scale) make_upscaled();
+            draw();
+        }
+        lock.lock();
+    }
+    lock.unlock();
     if (upscaled) SDL_DestroyTexture(upscaled);
     if (picture) SDL_DestroyTexture(picture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
+    SDL_DestroyRenderer(renderer);
     upscaled = picture = nullptr;
     renderer = nullptr;
-    window = nullptr;
 }
 
 int WindowVideo::wanted_scale() const {
@@ -104,17 +161,11 @@ void WindowVideo::draw() {
     SDL_RenderPresent(renderer);
 }
 
-void WindowVideo::present(const Frame& frame) {
+void WindowVideo::show(const Frame& frame) {
     if (frame.width <= 0 || frame.height <= 0) return;
     if (!make_textures(frame.width, frame.height)) return;
     frame_to_xrgb(frame, xrgb);
     SDL_UpdateTexture(picture, nullptr, xrgb.data(), frame.width * 4);
-    draw();
-}
-
-void WindowVideo::present_again() {
-    if (!picture) return;
-    if (wanted_scale() != scale) make_upscaled();
     draw();
 }
 

@@ -27,7 +27,8 @@ openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
 for i in $(seq 50); do xdotool getactivewindow >/dev/null 2>&1 && break; sleep 0.1; done
 
-run() { ASAN_OPTIONS=$no_leak_check SDL_AUDIODRIVER=no-such-driver "$probe" "$@"; }
+# exec: the background job is then the probe itself, which the clean-up kills.
+run() { ASAN_OPTIONS=$no_leak_check SDL_AUDIODRIVER=no-such-driver exec "$probe" "$@"; }
 # The picture of the window test; then 5 s in which keys may come, and a
 # count of them.
 run mode:13 reg:1,63,0,0 reg:2,0,63,0 reg:3,0,0,63 reg:4,63,63,0 reg:5,63,0,63 fill:1 \
