@@ -10,9 +10,14 @@
 run_dir=$1 seconds=${2:-10} keys=${3-}
 work=$(mktemp -d)
 hz=$(getconf CLK_TCK)
+# The server leaves its runtime folder only once it is gone.
+stop_pulse() {
+    pulseaudio --kill 2>/dev/null
+    for i in $(seq 30); do pactl info >/dev/null 2>&1 || break; sleep 0.1; done
+}
 cleanup() {
     [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$pulse_started" ] && pulseaudio --kill 2>/dev/null
+    [ -n "$pulse_started" ] && stop_pulse
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }

@@ -6,9 +6,14 @@
 #   window_latency.sh PROBE SOURCE_DIR
 probe=$1 source_dir=$2
 work=$(mktemp -d)
+# The server leaves its runtime folder only once it is gone.
+stop_pulse() {
+    pulseaudio --kill 2>/dev/null
+    for i in $(seq 30); do pactl info >/dev/null 2>&1 || break; sleep 0.1; done
+}
 cleanup() {
     [ -n "$rec_pid" ] && kill "$rec_pid" 2>/dev/null
-    pulseaudio --kill 2>/dev/null
+    stop_pulse
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -12,15 +12,6 @@ done
 [ -x /usr/bin/import ] && [ -x /usr/bin/convert ] || { echo "no ImageMagick: skipped"; exit $skip; }
 
 work=$(mktemp -d)
-xvfb_pid= wm_pid= probe_pid= other_pid=
-finish() {
-    for pid in $probe_pid $other_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
-    [ -n "$WINDOW_TEST_KEEP" ] && cp "$work"/*.png "$WINDOW_TEST_KEEP"/
-    rm -rf "$work"
-}
-trap finish EXIT
-fail() { echo "FAIL: $*"; echo "--- program output"; cat "$work/out.txt"; exit 1; }
-
 . "$(dirname "$0")/window_env.sh"
 start_display
 openbox --sm-disable >/dev/null 2>&1 &

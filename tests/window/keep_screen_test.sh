@@ -7,16 +7,6 @@ skip=77
 command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 ||
     { echo "no Xvfb or xdotool: skipped"; exit $skip; }
 work=$(mktemp -d)
-xvfb_pid=
-viewer_pid=
-finish() {
-    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap finish EXIT
-fail() { echo "FAIL: $*"; cat "$work/out.txt"; exit 1; }
-
 . "$(dirname "$0")/window_env.sh"
 start_display
 

@@ -4,7 +4,6 @@
 #   script_test.sh PROBE
 probe=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/window_env.sh"
 
 start=$(date +%s%N)

@@ -9,7 +9,6 @@ probe=$1 source_dir=$2
 # In memory where there is a memory file system: a disk that is busy must not
 # stall the disk driver's thread.
 work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
-trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/window_env.sh"
 # The pause of 1.3 s is long enough for a sound device to be stopped: the
 # disk driver must keep running through it, or its file would start afresh.

@@ -16,3 +16,17 @@ start_display() {
     [ -s "$work/display" ] || { echo "Xvfb did not start: skipped"; exit $skip; }
     export DISPLAY=:$(cat "$work/display")
 }
+
+# Clean-up on exit: ends the programs the script started (their process ids
+# in $probe_pid, $other_pid, $viewer_pid, $wm_pid, the display's in
+# $xvfb_pid), keeps the shots where WINDOW_TEST_KEEP names a folder, and
+# removes $work.
+probe_pid= other_pid= viewer_pid= wm_pid= xvfb_pid=
+finish() {
+    for pid in $probe_pid $other_pid $viewer_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
+    [ -n "$WINDOW_TEST_KEEP" ] && cp "$work"/*.png "$WINDOW_TEST_KEEP"/ 2>/dev/null
+    rm -rf "$work"
+}
+trap finish EXIT
+# out.txt in $work: what the program under test printed.
+fail() { echo "FAIL: $*"; echo "--- program output"; cat "$work/out.txt"; exit 1; }

@@ -15,17 +15,6 @@ done
 [ -x /usr/bin/python3 ] || { echo "no python3: skipped"; exit $skip; }
 
 work=$(mktemp -d)
-xvfb_pid=
-probe_pid=
-finish() {
-    [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    [ -n "$WINDOW_TEST_KEEP" ] && cp "$work"/*.png "$WINDOW_TEST_KEEP"/
-    rm -rf "$work"
-}
-trap finish EXIT
-fail() { echo "FAIL: $*"; echo "--- program output"; cat "$work/out.txt"; exit 1; }
-
 . "$(dirname "$0")/window_env.sh"
 start_display
 
