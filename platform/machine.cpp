@@ -233,6 +233,7 @@ void power_on(int argc, char** argv, bool keep_screen_at_exit) {
 }
 
 void exit_program(int code) {
+    end_inner_program(code);
     close_down(code);
     std::fflush(nullptr);
     std::exit(code);

@@ -31,6 +31,12 @@ std::int64_t next_event_ns();
 // let the host idle, then service what came due.
 void idle_until(std::int64_t deadline_ns);
 
+// ---- command interpreter (command.cpp)
+// Where the command interpreter runs a program inside this process (the
+// browser has no processes), its exit ends only that program: this returns
+// to run_command with code and never comes back. Anywhere else it returns.
+void end_inner_program(int code);
+
 // ---- timer (timer.cpp)
 // Tick n falls due at n * 65536 / 1193182 s, in integers so nothing drifts.
 std::int64_t tick_due_ns(std::int64_t tick);
