@@ -24,7 +24,7 @@ struct CompileCase {
 class ScoreCompiler : public music_fixture::RecordingDriver,
                       public ::testing::WithParamInterface<CompileCase> {};
 
-TEST_P(ScoreCompiler, CompilesToBytesAndChannels) {
+TEST_P(ScoreCompiler, Compiles) {
     const CompileCase& c = GetParam();
     const ScoreResult result = compile(c.text);
     ASSERT_EQ(result.error, ScoreError::none) << "line " << result.line;
@@ -42,7 +42,7 @@ TEST_P(ScoreCompiler, CompilesToBytesAndChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scores, ScoreCompiler,
+    , ScoreCompiler,
     ::testing::Values(
         CompileCase{"Empty", "", {T, m}, {}, {}},
         CompileCase{
@@ -134,7 +134,7 @@ std::string repeated(const std::string& line, int times) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scores, ScoreErrors,
+    , ScoreErrors,
     ::testing::Values(
         ErrorCase{"NoteBeforeAnyChannel", "/ x\nC0 8\n%C0\n", ScoreError::missing_channel, 2},
         ErrorCase{"UnknownNoteLetter", "/ c\n\n%C0\nH0 8\n", ScoreError::note_name, 4},
