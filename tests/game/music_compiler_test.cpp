@@ -24,7 +24,7 @@ struct CompileCase {
 class ScoreCompiler : public music_fixture::RecordingDriver,
                       public ::testing::WithParamInterface<CompileCase> {};
 
-TEST_P(ScoreCompiler, CompilesToBytesAndChannels) {
+TEST_P(ScoreCompiler, Compiles) {
     const CompileCase& c = GetParam();
     const ScoreResult result = compile(c.text);
     ASSERT_EQ(result.error, ScoreError::none) << "line " << result.line;
@@ -42,7 +42,7 @@ TEST_P(ScoreCompiler, CompilesToBytesAndChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scores, ScoreCompiler,
+    , ScoreCompiler,
     ::testing::Values(
         CompileCase{"Empty", "", {T, m}, {}, {}},
         CompileCase{
@@ -94,6 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {P, C, 0, 37, 67, 62, 1, T, m},
                     {3, 6},
                     {"program 0 0", "program 1 0"}},
+        // The second channel starts inside note data, where "%" "I" is
+        // followed by 150: no bank record, so the channel plays record 0.
+        CompileCase{"InstrumentMarkerInDataOutsideTheBank",
+                    "%C0\nC#-2 67\nC0 37\nC#1 150\nC0 4\n",
+                    {P, C, 0, 37, 67, 60, 37, 73, 150, 60, 4, T, m},
+                    {3, 9},
+                    {"program 0 0", "program 1 0"}},
         CompileCase{"LongLinesAreCut",
                     "%C0\n/" + std::string(150, 'x') + "\nC0 8" + std::string(200, ' ') + "9\n",
                     {P, C, 0, 60, 8, T, m},
@@ -127,7 +134,7 @@ std::string repeated(const std::string& line, int times) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scores, ScoreErrors,
+    , ScoreErrors,
     ::testing::Values(
         ErrorCase{"NoteBeforeAnyChannel", "/ x\nC0 8\n%C0\n", ScoreError::missing_channel, 2},
         ErrorCase{"UnknownNoteLetter", "/ c\n\n%C0\nH0 8\n", ScoreError::note_name, 4},

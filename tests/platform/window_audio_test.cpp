@@ -113,7 +113,7 @@ std::size_t first_sound(const std::vector<std::int16_t>& signal) {
         std::find_if(signal.begin(), signal.end(), [](auto s) { return s != 0; }) - signal.begin());
 }
 
-TEST(WindowAudio, DeviceStopsDuringARestAndStartsForTheNextSoundAtTheSameLag) {
+TEST(WindowAudio, DeviceStopsInARestAndRestartsAtTheSameLag) {
     const std::string base = testing::TempDir() + "window_rest_" + std::to_string(getpid());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (base + "_1.raw").c_str(), 1);
