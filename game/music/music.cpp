@@ -34,7 +34,7 @@ std::int16_t music_init() {
         return 0;
     }
     fm_init();
-    fm_set_instruments(instrument_bank.data());
+    fm_set_instruments(instrument_bank);
     return 1;
 }
 
@@ -52,7 +52,7 @@ void music_stop() {
     if (!music_on) return;
     fm_reset();
     fm_init();
-    fm_set_instruments(instrument_bank.data());
+    fm_set_instruments(instrument_bank);
 }
 
 void compile_score(const char* path) {

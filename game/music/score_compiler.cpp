@@ -180,7 +180,9 @@ void build_channel_table(const std::uint8_t* buffer) {
         std::uint8_t instrument = 0;
         int first_pair = p + 3;
         if (p + 5 < end && buffer[p + 3] == marker && buffer[p + 4] == instrument_letter) {
-            instrument = buffer[p + 5];
+            // A marker found inside note data can hold any byte; only a
+            // bank record's number chooses an instrument.
+            if (buffer[p + 5] <= top_instrument_number) instrument = buffer[p + 5];
             first_pair = p + 6;
         }
         if (first_pair > end) first_pair = end; // a start past the end plays as its end mark

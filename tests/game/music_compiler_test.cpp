@@ -94,6 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {P, C, 0, 37, 67, 62, 1, T, m},
                     {3, 6},
                     {"program 0 0", "program 1 0"}},
+        // The second channel starts inside note data, where "%" "I" is
+        // followed by 150: no bank record, so the channel plays record 0.
+        CompileCase{"InstrumentMarkerInDataOutsideTheBank",
+                    "%C0\nC#-2 67\nC0 37\nC#1 150\nC0 4\n",
+                    {P, C, 0, 37, 67, 60, 37, 73, 150, 60, 4, T, m},
+                    {3, 9},
+                    {"program 0 0", "program 1 0"}},
         CompileCase{"LongLinesAreCut",
                     "%C0\n/" + std::string(150, 'x') + "\nC0 8" + std::string(200, ' ') + "9\n",
                     {P, C, 0, 60, 8, T, m},

@@ -195,7 +195,7 @@ struct LevelCase {
 };
 
 TEST_F(FmDriver, LoadsTheRecordWithTheCarrierScaledByVelocity) {
-    fm_set_instruments(instrument_bank.data());
+    fm_set_instruments(instrument_bank);
     const std::vector<LevelCase> cases = {
         {0, 200, 0x0E},  // 63 * 200 / 256 = 49 of 63 loud: attenuation 14
         {3, 200, 0x4E},  // the key-scale bits stay
@@ -215,7 +215,7 @@ TEST_F(FmDriver, LoadsTheRecordWithTheCarrierScaledByVelocity) {
 }
 
 TEST_F(FmDriver, ProgramChangeReachesSoundingNotesOfItsChannelOnly) {
-    fm_set_instruments(instrument_bank.data());
+    fm_set_instruments(instrument_bank);
     fm_note_on(2, 60, 200);
     fm_note_on(3, 64, 200);
     fm_program_change(2, 5);
@@ -224,21 +224,44 @@ TEST_F(FmDriver, ProgramChangeReachesSoundingNotesOfItsChannelOnly) {
     EXPECT_TRUE(key_on(voice_of(60))) << "the note goes on sounding";
 }
 
+TEST_F(FmDriver, ProgramsPastTheTableWrapOntoItsRecords) {
+    // A table of the bank's first two records: whatever program a channel is
+    // given, its notes take one of those two and nothing beyond them.
+    fm_set_instruments(std::span(instrument_bank).first(32));
+    const std::vector<std::pair<std::uint8_t, int>> cases = {
+        {1, 1}, {2, 0}, {9, 1}, {150, 0}, {255, 1}};
+    for (const auto& [program, want] : cases) {
+        fm_program_change(3, program);
+        fm_note_on(3, 60, 200);
+        const std::uint8_t level = want == 0 ? 0x0E : 0x8E; // record 1 keeps its key-scale bit
+        EXPECT_EQ(voice_record(voice_of(60)), record(instrument_bank.data(), want, level))
+            << "program " << int(program);
+        fm_note_off(3, 60, 200);
+    }
+}
+
 TEST_F(FmDriver, TablesResetAndSetUp) {
-    fm_set_instruments(instrument_bank.data());
+    fm_set_instruments(instrument_bank);
     fm_program_change(1, 4);
     fm_note_on(1, 60, 255); // 63 * 255 / 256 = 62 of 63 loud: attenuation 1
     fm_note_on(2, 62, 255);
     // A new table puts every channel back on program 0.
-    fm_set_instruments(instrument_bank.data() + 16); // a table starting at record 1
+    fm_set_instruments(std::span(instrument_bank).subspan(16)); // a table starting at record 1
     fm_note_on(1, 64, 255);
     EXPECT_EQ(voice_record(voice_of(64)), record(instrument_bank.data(), 1, 0x81));
 
     // Reset: every note off, channels on program 0 of the built-in table.
     chip.writes.clear();
     fm_program_change(1, 4);
+    const int v64 = voice_of(64);
+    const FmPitch sounding = pitch_of(v64);
     fm_reset();
     for (int v = 0; v < 9; ++v) EXPECT_FALSE(key_on(v)) << v;
+    // Key-off only: a releasing note keeps its pitch, also through the second
+    // reset of a music_stop, so it dies away instead of dropping to a thump.
+    fm_init();
+    EXPECT_EQ(pitch_of(v64).fnumber, sounding.fnumber);
+    EXPECT_EQ(pitch_of(v64).block, sounding.block);
     fm_note_on(1, 60, 255);
     EXPECT_EQ(voice_record(voice_of(60)), record(fm_builtin_instruments.data(), 0, 0x01));
     fm_program_change(1, 15 + 16); // the built-in table wraps at 16 records

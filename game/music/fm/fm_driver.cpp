@@ -9,6 +9,7 @@
 #include "game/music/fm/fm_pitch.h"
 
 #include <array>
+#include <span>
 
 std::uint16_t fm_base_port = vpc::fm_card_base;
 
@@ -53,12 +54,14 @@ struct Voice {
 
 std::array<Voice, voice_count> voices{};
 std::array<std::uint8_t, channel_count> programs{};
-const std::uint8_t* table = fm_builtin_instruments.data();
+std::span<const std::uint8_t> table = fm_builtin_instruments;
 std::uint32_t events = 0;
 
+// Program numbers past the end of the table wrap onto its records, so that
+// no program a caller sends reads outside the table.
 const std::uint8_t* record_of(std::uint8_t program) {
-    if (table == fm_builtin_instruments.data()) program %= fm_builtin_records;
-    return table + program * fm_record_bytes;
+    const std::size_t records = table.size() / fm_record_bytes;
+    return table.data() + program % records * fm_record_bytes;
 }
 
 std::uint8_t scaled_level(std::uint8_t level_byte, std::uint8_t velocity) {
@@ -117,19 +120,27 @@ std::uint16_t fm_init() {
     return fm_reset();
 }
 
-std::uint16_t fm_set_instruments(const std::uint8_t* instruments) {
-    table = instruments;
+std::uint16_t fm_set_instruments(std::span<const std::uint8_t> instruments) {
+    // A table without one whole record leaves the built-in table in force.
+    table = instruments.size() >= fm_record_bytes
+                ? instruments
+                : std::span<const std::uint8_t>(fm_builtin_instruments);
     programs.fill(0);
     return done;
 }
 
 std::uint16_t fm_reset() {
+    // Key-off only: a voice keeps its pitch bits, so a note still releasing
+    // dies away at its own pitch, as a note off lets it on the chip. Clearing
+    // them would drop the release tail to a few hertz, a thump.
     for (int v = 0; v < voice_count; ++v) {
         key_off(v);
+        const std::uint8_t pitch = voices[v].key_block;
         voices[v] = Voice{};
+        voices[v].key_block = pitch;
     }
     events = 0;
-    table = fm_builtin_instruments.data();
+    table = fm_builtin_instruments;
     programs.fill(0);
     return done;
 }
