@@ -26,6 +26,7 @@ std::unique_ptr<Host> the_host;
 bool is_first = false;
 bool closed = false;
 bool servicing = false; // a tick handler that makes machine calls must not recurse
+int code_on_close = 0;
 
 constexpr const char* machine_fd_variable = "VPC_MACHINE_FD";
 constexpr int exit_code_limit = 124; // as timeout(1) reports a run it stopped
@@ -179,6 +180,9 @@ bool first_program() {
 int machine_fd() {
     return the_machine_fd;
 }
+int close_code() {
+    return code_on_close;
+}
 
 void service() {
     if (servicing || closed) return;
@@ -242,6 +246,10 @@ void power_on(int argc, char** argv, bool keep_screen_at_exit) {
         the_host = joined ? make_window_joined_host(m) : make_window_host(m, keep_screen_at_exit);
     start_ticks(the_host->now_ns());
     std::atexit(at_exit);
+}
+
+void set_close_code(int code) {
+    code_on_close = code;
 }
 
 void exit_program(int code) {
