@@ -1,7 +1,7 @@
 // The maze file's rules: where the digits stand, what is skipped between
 // mazes, and the line each fault is reported on.
-#include "game/data/data.h"
-#include "game/data/maze_reader.h"
+#include "formats/lines.h"
+#include "formats/maze_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using Table = std::array<std::uint8_t, max_mazes * maze_cells>;
+using Table = std::array<std::uint8_t, maze_table_cells>;
 
 // Ten lines of a maze whose cell (c, r) is (c + r + seed) % 10, digits
 // separated by sep, each line ended by eol.
@@ -36,7 +36,7 @@ MazeReadResult read(const std::string& text, Table& table) {
     return read_mazes(bytes, table);
 }
 
-TEST(MazeReader, ReadsEveryLayoutOfTheFormat) {
+TEST(MazeText, ReadsEveryLayoutOfTheFormat) {
     struct Case {
         const char* what;
         std::string text;
@@ -88,7 +88,7 @@ TEST(MazeReader, ReadsEveryLayoutOfTheFormat) {
     }
 }
 
-TEST(MazeReader, ReportsTheLineOfEachFault) {
+TEST(MazeText, ReportsTheLineOfEachFault) {
     const std::string good = maze_text(0);
     auto with_line = [&](int index, const std::string& line) { // replaces maze line index
         std::string t;
@@ -126,6 +126,20 @@ TEST(MazeReader, ReportsTheLineOfEachFault) {
              return t;
          }(),
          MazeFault::too_many_mazes, 111},
+        // Past the bound the reader takes, as from /dev/zero (empty lines
+        // without end) or /dev/urandom (a fault on the first line).
+        {"endless empty lines", std::string(max_text_file_bytes + 1, '\0'), MazeFault::too_long,
+         static_cast<int>(max_text_file_bytes) + 1},
+        {"mazes, then comments past the bound",
+         maze_text(0) + "\n" +
+             [] {
+                 std::string t;
+                 while (t.size() <= max_text_file_bytes) t += "// more and more\n";
+                 return t;
+             }(),
+         MazeFault::too_long, 61685}, // 121 bytes of maze, then 17-byte lines
+        {"a fault before the bound is told first", "x" + std::string(max_text_file_bytes, 'y'),
+         MazeFault::bad_digit, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
