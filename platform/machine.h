@@ -31,6 +31,15 @@ std::int64_t next_event_ns();
 // let the host idle, then service what came due.
 void idle_until(std::int64_t deadline_ns);
 
+// ---- idle polls (idle_poll.cpp)
+// Something a polling program may follow up happened: a tick, a key read, a
+// port write. Drawing is seen by comparing the screen.
+void note_happening();
+// A key test found nothing typed: true if nothing happened since the
+// previous such test, so the host may idle to the next event; false makes
+// the test return at once, as a PC's polling loop would come round again.
+bool empty_poll_may_idle();
+
 // ---- timer (timer.cpp)
 // Tick n falls due at n * 65536 / 1193182 s, in integers so nothing drifts.
 std::int64_t tick_due_ns(std::int64_t tick);

@@ -43,6 +43,7 @@ void deliver_due_ticks(std::int64_t now_ns) {
     // A program that waited for a child catches up on every tick it missed.
     while (tick_due_ns(next_tick) <= now_ns) {
         ++next_tick;
+        note_happening();
         handler();
     }
 }

@@ -253,8 +253,15 @@ TEST_F(FmDriver, TablesResetAndSetUp) {
     // Reset: every note off, channels on program 0 of the built-in table.
     chip.writes.clear();
     fm_program_change(1, 4);
+    const int v64 = voice_of(64);
+    const FmPitch sounding = pitch_of(v64);
     fm_reset();
     for (int v = 0; v < 9; ++v) EXPECT_FALSE(key_on(v)) << v;
+    // Key-off only: a releasing note keeps its pitch, also through the second
+    // reset of a music_stop, so it dies away instead of dropping to a thump.
+    fm_init();
+    EXPECT_EQ(pitch_of(v64).fnumber, sounding.fnumber);
+    EXPECT_EQ(pitch_of(v64).block, sounding.block);
     fm_note_on(1, 60, 255);
     EXPECT_EQ(voice_record(voice_of(60)), record(fm_builtin_instruments.data(), 0, 0x01));
     fm_program_change(1, 15 + 16); // the built-in table wraps at 16 records

@@ -130,9 +130,14 @@ std::uint16_t fm_set_instruments(std::span<const std::uint8_t> instruments) {
 }
 
 std::uint16_t fm_reset() {
+    // Key-off only: a voice keeps its pitch bits, so a note still releasing
+    // dies away at its own pitch, as a note off lets it on the chip. Clearing
+    // them would drop the release tail to a few hertz, a thump.
     for (int v = 0; v < voice_count; ++v) {
         key_off(v);
+        const std::uint8_t pitch = voices[v].key_block;
         voices[v] = Voice{};
+        voices[v].key_block = pitch;
     }
     events = 0;
     table = fm_builtin_instruments;

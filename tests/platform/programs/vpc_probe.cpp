@@ -15,6 +15,9 @@
 //   count             print the ticks counted so far
 //   held:MS           hold the ticks off over a wait of MS ms, print the count
 //                     before and after letting them come again
+//   spin:N,DO         poll key_waiting until N ticks have come, doing DO
+//                     between polls (none, port, same or new pixel), then
+//                     print how many polls found nothing
 //   clock             print the calendar time
 //   run:LINE          run LINE through the command interpreter, print its status
 //   tone:HZ,MS        sound the speaker for MS ms
@@ -115,6 +118,22 @@ void step(const std::string& arg) {
         vpc::delay_ms(static_cast<unsigned>(std::stoi(rest)));
         vpc::set_tick_handler(old);
         std::printf("ticks %u\n", tick_count);
+    } else if (op == "spin") {
+        const int ticks = number(rest, pos);
+        const std::string what = rest.substr(pos);
+        vpc::set_tick_handler(count_tick);
+        const unsigned end = tick_count + static_cast<unsigned>(ticks);
+        auto video = vpc::video_window();
+        long polls = 0;
+        std::uint8_t colour = 0;
+        while (tick_count < end) {
+            if (vpc::key_waiting()) vpc::read_key();
+            ++polls;
+            if (what == "port") vpc::port_out(vpc::fm_card_base + 8, 0x01);
+            if (what == "same") video[0] = 7;
+            if (what == "new") video[0] = ++colour;
+        }
+        std::printf("polls %ld\n", polls);
     } else if (op == "clock") {
         std::printf("clock %lld\n", static_cast<long long>(vpc::calendar_seconds()));
     } else if (op == "run") {
