@@ -3,6 +3,8 @@
 
 BUILD ?= build
 SAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -12,8 +14,10 @@ DEBIAN_PACKAGES := g++ cmake make pkgconf git libgtest-dev libgmock-dev libbench
 
 # Only the benchmarks need a sound server of their own.
 BENCH_PACKAGES := pulseaudio pulseaudio-utils
+# The fuzz targets are built by clang, for its libFuzzer.
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 
-.PHONY: all deps configure build play test test-asan bench install clean format
+.PHONY: all deps configure build play test test-asan fuzz bench install clean format
 
 all: build
 
@@ -38,6 +42,15 @@ test-asan: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Each reader of outside input fuzzed for FUZZ_SECONDS, all at once; fails on
+# a finding (kept in $(FUZZ_BUILD)/fuzz/findings).
+fuzz: deps
+	@sh tools/install-deps.sh $(FUZZ_PACKAGES)
+	cmake -S . -B $(FUZZ_BUILD) -DKITTY_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 \
+		-DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 # The renderer's speed, the window's CPU use at the title picture and at the
 # menu (with its music), and the window's sound latency end to end.
 bench: build
@@ -54,4 +67,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
