@@ -16,6 +16,8 @@ Host& host();
 // True in the program that powered the machine on (it owns the host's
 // window or WAV and writes the final shot); false in the programs it started.
 bool first_program();
+// The code the program ends with when its window is closed (set_close_code).
+int close_code();
 // The descriptor of the machine's memory; run_command hands it to its child.
 int machine_fd();
 
