@@ -3,6 +3,8 @@
 
 BUILD ?= build
 SAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -12,6 +14,8 @@ DEBIAN_PACKAGES := g++ cmake make pkgconf git libgtest-dev libgmock-dev libbench
 
 # Only the benchmarks need a sound server of their own.
 BENCH_PACKAGES := pulseaudio pulseaudio-utils
+# The fuzz targets are built by clang, for its libFuzzer.
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 
 # The browser build: Debian's emscripten; its tests drive Debian's chromium.
 WEB_PACKAGES := emscripten chromium
@@ -22,7 +26,8 @@ WEB_PORT ?= 8000
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_TEST_MODULES := tests/web/node_modules/.package-lock.json
 
-.PHONY: all deps configure build play test test-asan bench install clean format web serve-web test-web
+.PHONY: all deps configure build play test test-asan fuzz bench install clean format web serve-web \
+	test-web
 
 all: build
 
@@ -48,6 +53,15 @@ test-asan: deps
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKITTY_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+# Each reader of outside input fuzzed for FUZZ_SECONDS, all at once; fails on
+# a finding (kept in $(FUZZ_BUILD)/fuzz/findings).
+fuzz: deps
+	@sh tools/install-deps.sh $(FUZZ_PACKAGES)
+	cmake -S . -B $(FUZZ_BUILD) -DKITTY_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 \
+		-DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The renderer's speed, the window's CPU use at the title picture and at the
 # menu (with its music), and the window's sound latency end to end.
@@ -86,4 +100,4 @@ format:
 	git ls-files '*.cpp' '*.h' ':!third_party' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) tests/web/node_modules
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) tests/web/node_modules

@@ -80,7 +80,9 @@ bool key_waiting() {
     detail::machine_call();
     MachineState& m = detail::machine();
     if (m.key_head != m.key_tail) return true;
-    // Nothing typed: nothing can change before the next event, so idle to it.
+    // Nothing typed and nothing new since the last look: nothing can change
+    // before the next event, so idle to it.
+    if (!detail::empty_poll_may_idle()) return false;
     detail::idle_until(detail::next_event_ns());
     return m.key_head != m.key_tail;
 }
@@ -92,6 +94,7 @@ std::uint16_t read_key() {
     std::uint32_t head = m.key_head.load();
     std::uint16_t word = m.keys[head];
     m.key_head.store((head + 1) % key_ring_slots);
+    detail::note_happening();
     return word;
 }
 

@@ -16,6 +16,8 @@ Host& host();
 // True in the program that powered the machine on (it owns the host's
 // window or WAV and writes the final shot); false in the programs it started.
 bool first_program();
+// The code the program ends with when its window is closed (set_close_code).
+int close_code();
 // The descriptor of the machine's memory; run_command hands it to its child.
 int machine_fd();
 
@@ -36,6 +38,15 @@ void idle_until(std::int64_t deadline_ns);
 // browser has no processes), its exit ends only that program: this returns
 // to run_command with code and never comes back. Anywhere else it returns.
 void end_inner_program(int code);
+
+// ---- idle polls (idle_poll.cpp)
+// Something a polling program may follow up happened: a tick, a key read, a
+// port write. Drawing is seen by comparing the screen.
+void note_happening();
+// A key test found nothing typed: true if nothing happened since the
+// previous such test, so the host may idle to the next event; false makes
+// the test return at once, as a PC's polling loop would come round again.
+bool empty_poll_may_idle();
 
 // ---- timer (timer.cpp)
 // Tick n falls due at n * 65536 / 1193182 s, in integers so nothing drifts.
@@ -66,5 +77,7 @@ bool write_shot(const MachineState& m, const std::string& path);
 
 // ---- sound (sound_ports.cpp)
 void push_sound_event(const sound::Event& event);
+// ---- the tests' record of it (capture.cpp)
+void capture_sound_event(const sound::Event& event);
 
 } // namespace vpc::detail

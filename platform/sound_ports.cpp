@@ -20,6 +20,8 @@ constexpr auto full_queue_patience = std::chrono::seconds(2);
 } // namespace
 
 void push_sound_event(const sound::Event& event) {
+    note_happening(); // a speaker change or an FM register write
+    capture_sound_event(event);
     MachineState& m = machine();
     std::uint64_t tail = m.sound_tail.load(std::memory_order_relaxed);
     if (tail - m.sound_head.load(std::memory_order_acquire) >= sound_ring_slots / 2)
@@ -73,6 +75,7 @@ void speaker_off() {
 
 void port_out(std::uint16_t port, std::uint8_t value) {
     machine_call();
+    note_happening();
     MachineState& m = machine();
     if (!m.fm_present) return;
     if (port == port_index) {

@@ -34,7 +34,7 @@ std::int16_t music_init() {
         return 0;
     }
     fm_init();
-    fm_set_instruments(instrument_bank.data());
+    fm_set_instruments(instrument_bank);
     return 1;
 }
 
@@ -52,12 +52,13 @@ void music_stop() {
     if (!music_on) return;
     fm_reset();
     fm_init();
-    fm_set_instruments(instrument_bank.data());
+    fm_set_instruments(instrument_bank);
 }
 
 void compile_score(const char* path) {
     if (!music_on) return;
-    const ScoreResult result = compile_score_file(path, score_buffer);
+    const ScoreResult result =
+        compile_score_file(path, std::span<std::uint8_t, score_bytes>(score_buffer, score_bytes));
     if (result.error == ScoreError::none) return;
     if (result.error == ScoreError::cannot_open) {
         std::fflush(stdout);

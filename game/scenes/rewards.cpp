@@ -1,5 +1,6 @@
 // The reward scenes that close a stage: a title, the score line and Kitty
 // animated in the top-left corner with the reward music, until a key.
+#include "game/clock/clock.h"
 #include "game/data/data.h"
 #include "game/flow/flow.h"
 #include "game/music/music.h"
@@ -18,7 +19,9 @@ constexpr std::int16_t title_y = 20;
 constexpr std::int16_t thank_you_y = 70;
 constexpr std::uint8_t ink = 15;
 constexpr std::uint8_t shadow = 7;
-constexpr unsigned frame_pause_ms = 1;
+// A frame stays two timer ticks, about 110 ms, so the animation keeps a
+// child's pace however quickly a frame is drawn.
+constexpr std::uint32_t frame_hold_ticks = 2;
 
 // The score block.
 constexpr std::int16_t says_y = 150;
@@ -42,8 +45,34 @@ void draw_shadowed(std::int16_t x, std::int16_t y, const char* text) {
     draw_text(x, y, text, ink);
 }
 
-void draw_frame(int picture, std::int16_t service_music) {
+std::uint32_t ticks_now() {
+    std::uint32_t now = 0;
+    read_ticks(&now);
+    return now;
+}
+
+bool reached(std::uint32_t now, std::uint32_t due) {
+    return static_cast<std::int32_t>(now - due) >= 0;
+}
+
+// The tick at which the next frame gives way: step ticks after the last one,
+// counted from the due tick rather than from the drawing, so that the key
+// test before a frame (which may idle to the next tick) takes nothing from
+// the animation's pace. An animation that fell behind starts counting anew.
+std::uint32_t next_due(std::uint32_t due, std::uint32_t step) {
+    const std::uint32_t now = ticks_now();
+    return (reached(now, due + 1) ? now : due) + step;
+}
+
+// Draws a frame and holds it until the due tick, servicing the music when the
+// flag asks; a key ends the hold at once, so the scene still stops within one
+// frame.
+void show_frame(int picture, std::int16_t service_music, std::uint32_t due) {
     draw_scaled(0, 0, frame_magnify, slot(scene_bank, picture), service_music);
+    while (!vpc::key_waiting()) {
+        if (service_music > 0) music_service();
+        if (reached(ticks_now(), due)) break;
+    }
 }
 
 // Steps 1 to 4 of every reward scene; gives the service_music flag.
@@ -74,9 +103,10 @@ void close_scene() {
 void swing(int first, std::int16_t service_music) {
     int f = 0;
     int d = 1;
+    std::uint32_t due = ticks_now() + frame_hold_ticks;
     while (!vpc::key_waiting()) {
-        draw_frame(first + f, service_music);
-        vpc::delay_ms(frame_pause_ms);
+        show_frame(first + f, service_music, due);
+        due = next_due(due, frame_hold_ticks);
         f += d;
         if (f >= swing_last)
             d = -1;
@@ -90,11 +120,14 @@ void swing(int first, std::int16_t service_music) {
 void kitty_happy() {
     const std::int16_t service_music = open_scene("Kitty is happy!", false, true);
     // The key test comes before each pair, so the scene always ends on slot 6.
+    // The pair keeps the clock: slot 5 is held from its drawing, slot 6 until
+    // the pair is due, so the key test before each pair shortens neither.
+    constexpr std::uint32_t pair_ticks = 2 * frame_hold_ticks;
+    std::uint32_t due = ticks_now() + pair_ticks;
     while (!vpc::key_waiting()) {
-        draw_frame(happy_first, service_music);
-        vpc::delay_ms(frame_pause_ms);
-        draw_frame(happy_first + 1, service_music);
-        vpc::delay_ms(frame_pause_ms);
+        show_frame(happy_first, service_music, ticks_now() + frame_hold_ticks);
+        show_frame(happy_first + 1, service_music, due);
+        due = next_due(due, pair_ticks);
     }
     close_scene();
 }

@@ -1,5 +1,6 @@
 // The score compiler: compiled bytes, channel table and program changes for
 // small scores, the error lines, and the buffer limits.
+#include "formats/lines.h"
 #include "music_score_fixture.h"
 
 #include <cerrno>
@@ -24,7 +25,7 @@ struct CompileCase {
 class ScoreCompiler : public music_fixture::RecordingDriver,
                       public ::testing::WithParamInterface<CompileCase> {};
 
-TEST_P(ScoreCompiler, CompilesToBytesAndChannels) {
+TEST_P(ScoreCompiler, Compiles) {
     const CompileCase& c = GetParam();
     const ScoreResult result = compile(c.text);
     ASSERT_EQ(result.error, ScoreError::none) << "line " << result.line;
@@ -42,7 +43,7 @@ TEST_P(ScoreCompiler, CompilesToBytesAndChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scores, ScoreCompiler,
+    , ScoreCompiler,
     ::testing::Values(
         CompileCase{"Empty", "", {T, m}, {}, {}},
         CompileCase{
@@ -94,6 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {P, C, 0, 37, 67, 62, 1, T, m},
                     {3, 6},
                     {"program 0 0", "program 1 0"}},
+        // The second channel starts inside note data, where "%" "I" is
+        // followed by 150: no bank record, so the channel plays record 0.
+        CompileCase{"InstrumentMarkerInDataOutsideTheBank",
+                    "%C0\nC#-2 67\nC0 37\nC#1 150\nC0 4\n",
+                    {P, C, 0, 37, 67, 60, 37, 73, 150, 60, 4, T, m},
+                    {3, 9},
+                    {"program 0 0", "program 1 0"}},
         CompileCase{"LongLinesAreCut",
                     "%C0\n/" + std::string(150, 'x') + "\nC0 8" + std::string(200, ' ') + "9\n",
                     {P, C, 0, 60, 8, T, m},
@@ -127,7 +135,7 @@ std::string repeated(const std::string& line, int times) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scores, ScoreErrors,
+    , ScoreErrors,
     ::testing::Values(
         ErrorCase{"NoteBeforeAnyChannel", "/ x\nC0 8\n%C0\n", ScoreError::missing_channel, 2},
         ErrorCase{"UnknownNoteLetter", "/ c\n\n%C0\nH0 8\n", ScoreError::note_name, 4},
@@ -148,6 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         // One channel line and eleven more "%" "C" inside the note data.
         ErrorCase{"TwelveChannelsWithMarkersInData", "%C0\n" + repeated("C0 37\nG0 1\n", 11),
                   ScoreError::too_many_channels, 23},
+        // Empty lines without end, as from /dev/zero: refused at the bound.
+        ErrorCase{"EndlessEmptyLines", std::string(max_text_file_bytes + 1, '\0'),
+                  ScoreError::score_too_long, static_cast<int>(max_text_file_bytes) + 1},
         // 3 bytes of marker, 2 per note, 2 kept for the final end mark.
         ErrorCase{"ScoreLongerThanTheBuffer", "%C0\n" + repeated("C0 1\n", 10000),
                   ScoreError::score_too_long, 9999}),
@@ -175,7 +186,8 @@ TEST_F(ScoreLimits, ElevenChannelsFillTheTable) {
 TEST_F(ScoreLimits, MissingFileReportsTheSystemReason) {
     buffer.assign(score_bytes, 0);
     errno = 0;
-    const ScoreResult result = compile_score_file("no_such_score.txt", buffer.data());
+    const ScoreResult result = compile_score_file(
+        "no_such_score.txt", std::span<std::uint8_t, score_bytes>(buffer.data(), score_bytes));
     EXPECT_EQ(result.error, ScoreError::cannot_open);
     EXPECT_EQ(errno, ENOENT);
 }

@@ -152,10 +152,9 @@ TEST_F(MusicGame, PitchAndOneDurationUnitPerTick) {
         EXPECT_NEAR(starts[k + 1] - starts[k], 20 * tick_s, 0.001) << "start " << k;
         EXPECT_NEAR(pitch_hz(wav, starts[k] + 0.15), a4_hz, a4_hz * 0.003) << "start " << k;
         EXPECT_NEAR(pitch_hz(wav, starts[k + 2] + 0.15), c4_hz, c4_hz * 0.003) << "start " << k;
-        // Across the restart the end mark may hold one tick more.
+        // The restart costs no tick: the score repeats every 60 units.
         if (k + 3 < starts.size()) {
-            EXPECT_GE(starts[k + 3] - starts[k], 60 * tick_s - 0.001) << "start " << k;
-            EXPECT_LE(starts[k + 3] - starts[k], 61 * tick_s + 0.001) << "start " << k;
+            EXPECT_NEAR(starts[k + 3] - starts[k], 60 * tick_s, 0.001) << "start " << k;
         }
     }
 }

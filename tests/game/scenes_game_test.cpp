@@ -89,8 +89,14 @@ class ScenesGame : public ::testing::Test {
     std::uint8_t last_slot_1 = 0;
 };
 
-// Consecutive 1 ms shots of an animation: each shows the frame of the shot
-// before or the next frame of cycle, and the whole cycle is seen.
+constexpr long sample_ms = 37; // shots through an animation, off the tick's beat
+
+// Shots sample_ms apart through an animation: each shows the frame of the shot
+// before or the next frame of cycle, the whole cycle is seen, and every frame
+// stands for two to four shots, held about two ticks. (A shot wakes the key
+// test before a pair of kitty_happy's frames early, which can move part of a
+// tick from one frame to the other; the in-process probe measures the holds
+// exactly.)
 void expect_cycle(const std::vector<std::uint8_t>& seen, const std::vector<int>& cycle) {
     std::vector<int> steps;
     for (std::uint8_t c : seen) {
@@ -101,6 +107,7 @@ void expect_cycle(const std::vector<std::uint8_t>& seen, const std::vector<int>&
         steps.push_back(at);
     }
     int moves = 0;
+    std::vector<int> held = {1}; // shots per frame shown
     for (std::size_t i = 1; i < steps.size(); ++i) {
         const int n = static_cast<int>(cycle.size());
         // Frames of a swing repeat in the cycle: compare the slots, not the places.
@@ -112,8 +119,17 @@ void expect_cycle(const std::vector<std::uint8_t>& seen, const std::vector<int>&
         EXPECT_TRUE(same || next) << "shot " << i << ": slot " << cycle[steps[i - 1]] << " then "
                                   << cycle[steps[i]];
         moves += !same;
+        if (same)
+            ++held.back();
+        else
+            held.push_back(1);
     }
     EXPECT_GE(moves, static_cast<int>(cycle.size()));
+    // The first and the last frame seen are cut by the start and end of the shots.
+    for (std::size_t i = 1; i + 1 < held.size(); ++i) {
+        EXPECT_GE(held[i], 2) << "frame " << i << " held for less than two shots";
+        EXPECT_LE(held[i], 4) << "frame " << i << " held for more than four shots";
+    }
 }
 
 TEST_F(ScenesGame, RewardScenesSpeechAndFinale) {
@@ -124,7 +140,7 @@ TEST_F(ScenesGame, RewardScenesSpeechAndFinale) {
     Script s;
     s.wait(100).key("Space").wait(100).key("Enter").wait(thinking_room_ms);
     struct Reward {
-        std::vector<std::string> frames; // 1 ms apart
+        std::vector<std::string> frames; // sample_ms apart
         std::string end;                 // just before its key
         long key_ms = 0;
     };
@@ -140,7 +156,7 @@ TEST_F(ScenesGame, RewardScenesSpeechAndFinale) {
         play_level(s, targets[level], wrong_pick[level] ? wrong_slot(targets[level]) : 0);
         if (level % 3 != 2) continue;
         Reward& r = rewards[level / 3];
-        for (int i = 0; i < 14; ++i) r.frames.push_back(s.wait(1).shot());
+        for (int i = 0; i < 24; ++i) r.frames.push_back(s.wait(sample_ms).shot());
         r.end = s.wait(500).shot();
         r.key_ms = s.now_ms;
         if (level < 8) {

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint8_t paper = 9; // what lies under the text before it is drawn
 
 // A screen of its own for each test, every byte paper.
-class TextTest : public ::testing::Test {
+class Text : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_screen_ = screen;
@@ -54,7 +54,7 @@ class TextTest : public ::testing::Test {
     std::array<std::uint8_t, 128 * 64> saved_glyphs_{};
 };
 
-TEST_F(TextTest, DrawCharWritesOnlyTheInk) {
+TEST_F(Text, DrawCharWritesOnlyTheInk) {
     draw_char(100, 50, 'A', 4);
     const std::vector<std::pair<int, int>> expected = {{100, 57}, {101, 50}, {107, 56}};
     auto got = changed();
@@ -63,14 +63,14 @@ TEST_F(TextTest, DrawCharWritesOnlyTheInk) {
     EXPECT_EQ(at(101, 50), 4);
 }
 
-TEST_F(TextTest, CodesOutsidePrintableDrawNothing) {
+TEST_F(Text, CodesOutsidePrintableDrawNothing) {
     for (int code : {0, 10, 31, 128, 200, 255}) {
         draw_char(40, 40, static_cast<std::uint8_t>(code), 4);
         EXPECT_TRUE(changed().empty()) << code;
     }
 }
 
-TEST_F(TextTest, DrawTextAdvancesEightPixelsEvenOverControlCodes) {
+TEST_F(Text, DrawTextAdvancesEightPixelsEvenOverControlCodes) {
     draw_text(16, 100, "A\nB", 6);
     auto got = changed();
     std::sort(got.begin(), got.end());
@@ -83,7 +83,7 @@ TEST_F(TextTest, DrawTextAdvancesEightPixelsEvenOverControlCodes) {
     EXPECT_EQ(changed().size(), expected.size());
 }
 
-TEST_F(TextTest, DrawingAgainInColourZeroErasesExactlyTheInk) {
+TEST_F(Text, DrawingAgainInColourZeroErasesExactlyTheInk) {
     draw_text(60, 30, "BAB", 12);
     const auto inked = changed();
     draw_text(60, 30, "BAB", 0);
@@ -93,7 +93,7 @@ TEST_F(TextTest, DrawingAgainInColourZeroErasesExactlyTheInk) {
     EXPECT_EQ(changed().size(), inked.size()); // nothing else was touched
 }
 
-TEST_F(TextTest, ClearScreenZeroesTheWholeWindow) {
+TEST_F(Text, ClearScreenZeroesTheWholeWindow) {
     clear_screen();
     EXPECT_TRUE(std::all_of(window_.begin(), window_.end(), [](std::uint8_t b) { return b == 0; }));
 }

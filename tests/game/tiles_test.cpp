@@ -15,7 +15,7 @@ namespace {
 
 constexpr int width = 320;
 
-class ScreenFixture : public ::testing::Test {
+class Tiles : public ::testing::Test {
   protected:
     void SetUp() override {
         for (std::size_t i = 0; i < window.size(); ++i)
@@ -58,7 +58,7 @@ struct Place {
 constexpr std::array<Place, 6> places = {
     {{0, 0}, {288, 168}, {101, 77}, {0, 160}, {300, 190}, {240, 204}}};
 
-TEST_F(ScreenFixture, SaveThenRestoreLeavesTheScreenAsItWas) {
+TEST_F(Tiles, SaveThenRestoreLeavesTheScreenAsItWas) {
     for (const Place p : places) {
         SCOPED_TRACE(::testing::Message() << "at " << p.x << "," << p.y);
         const std::vector<std::uint8_t> before = window;
@@ -81,7 +81,7 @@ TEST_F(ScreenFixture, SaveThenRestoreLeavesTheScreenAsItWas) {
     }
 }
 
-TEST_F(ScreenFixture, DrawTileSkipsColourZeroOnly) {
+TEST_F(Tiles, DrawTileSkipsColourZeroOnly) {
     const std::vector<std::uint8_t> before = window;
     const std::array<std::uint8_t, tile_bytes> empty{};
     draw_tile(37, 41, empty.data());
@@ -108,7 +108,7 @@ TEST_F(ScreenFixture, DrawTileSkipsColourZeroOnly) {
     }
 }
 
-TEST_F(ScreenFixture, DrawGridPutsEachCellOverTheBackground) {
+TEST_F(Tiles, DrawGridPutsEachCellOverTheBackground) {
     // Background: colour 40 with a transparent-free pattern; wall slot 9 and
     // item slot 2 have holes where the background must show.
     auto background = pattern_tile(40, [](int, int) { return false; });
@@ -159,7 +159,7 @@ void expect_magnified(const std::vector<std::uint8_t>& before,
     }
 }
 
-TEST_F(ScreenFixture, ZoomCentredWritesEveryPixelOfTheSquare) {
+TEST_F(Tiles, ZoomCentredWritesEveryPixelOfTheSquare) {
     // Colour 0 included: the magnified draws are opaque.
     const auto picture = pattern_tile(11, [](int px, int py) { return (px * py) % 5 == 0; });
     for (int k = 1; k <= 5; ++k) {
@@ -174,7 +174,7 @@ void count_service() {
     ++service_calls;
 }
 
-TEST_F(ScreenFixture, DrawScaledServicesOncePerSourcePixelOnlyWhenAsked) {
+TEST_F(Tiles, DrawScaledServicesOncePerSourcePixelOnlyWhenAsked) {
     const auto picture = pattern_tile(17, [](int px, int) { return px == 31; });
     struct Case {
         std::int16_t flag;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 struct KeyCase {
@@ -75,6 +77,31 @@ TEST(Keyboard, KeysArriveAtTheirScriptTimes) {
         {{"VPC_HOST", "headless"}, {"VPC_EPOCH", "1000"}, {"VPC_SCRIPT", "+1500 Up +2000 Esc F1"}});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output, "key 4800\nclock 1001\nkey 011B\nkey 3B00\nclock 1003\n");
+}
+
+TEST(Keyboard, EmptyPollIdlesOnlyWhenNothingHappenedSinceTheLastOne) {
+    // Over 5 ticks: after each tick one poll comes round at once and the next
+    // idles to the following tick. A port write or a changed screen between
+    // polls keeps every poll from idling (a 1 us machine call each).
+    struct SpinCase {
+        const char* what;
+        long fewest, most;
+    };
+    const SpinCase cases[] = {
+        {"none", 10, 10},
+        {"same", 10, 11}, // the first write changes the screen, later ones do not
+        {"port", 100000, 300000},
+        {"new", 100000, 300000},
+    };
+    for (const SpinCase& c : cases) {
+        kitty_test::ProgramRun run = kitty_test::run_program(
+            std::string(VPC_PROBE " spin:5,") + c.what, {{"VPC_HOST", "headless"}});
+        EXPECT_EQ(run.exit_code, 0) << c.what;
+        long polls = -1;
+        std::sscanf(run.output.c_str(), "polls %ld", &polls);
+        EXPECT_GE(polls, c.fewest) << c.what;
+        EXPECT_LE(polls, c.most) << c.what;
+    }
 }
 
 } // namespace

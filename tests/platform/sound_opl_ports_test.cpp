@@ -36,7 +36,7 @@ TEST(SoundOplPorts, DetectionSequenceFindsTheCard) {
 // Each case: preset and control written at time 0, then status expected at
 // a time (the flags reset by 0x80 at reset_at_us when not negative).
 struct TimerCase {
-    const char* what;
+    const char* name;
     std::uint8_t reg, preset, control;
     std::int64_t reset_at_us;
     std::int64_t read_at_us;
@@ -51,22 +51,22 @@ TEST_P(SoundOplTimers, FlagsFollowTheClock) {
     write(p, c.reg, c.preset, 0);
     write(p, 0x04, c.control, 0);
     if (c.reset_at_us >= 0) write(p, 0x04, 0x80, c.reset_at_us * us);
-    EXPECT_EQ(p.read_status(c.read_at_us * us) & 0xE0, c.expected) << c.what;
+    EXPECT_EQ(p.read_status(c.read_at_us * us) & 0xE0, c.expected) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SoundOplTimers,
-    testing::Values(TimerCase{"timer 1, 10 counts, not yet", 0x02, 246, 0x01, -1, 799, 0x00},
-                    TimerCase{"timer 1, 10 counts, overflowed", 0x02, 246, 0x01, -1, 800, 0xC0},
-                    TimerCase{"timer 2 counts 320 us", 0x03, 255, 0x02, -1, 319, 0x00},
-                    TimerCase{"timer 2 overflowed", 0x03, 255, 0x02, -1, 320, 0xA0},
-                    TimerCase{"preset 0 is 256 counts", 0x02, 0, 0x01, -1, 256 * 80 - 1, 0x00},
-                    TimerCase{"timer 1 masked", 0x02, 255, 0x41, -1, 1000, 0x00},
-                    TimerCase{"timer 2 masked", 0x03, 255, 0x22, -1, 1000, 0x00},
-                    TimerCase{"not started", 0x02, 255, 0x00, -1, 1000, 0x00},
-                    TimerCase{"reset, then reloaded and overflows again", 0x02, 250, 0x01, 500, 960,
-                              0xC0},
-                    TimerCase{"reset, before the next overflow", 0x02, 250, 0x01, 500, 959, 0x00}));
+    , SoundOplTimers,
+    testing::Values(TimerCase{"Timer1TenCountsNotYet", 0x02, 246, 0x01, -1, 799, 0x00},
+                    TimerCase{"Timer1TenCountsOverflowed", 0x02, 246, 0x01, -1, 800, 0xC0},
+                    TimerCase{"Timer2Counts320us", 0x03, 255, 0x02, -1, 319, 0x00},
+                    TimerCase{"Timer2Overflowed", 0x03, 255, 0x02, -1, 320, 0xA0},
+                    TimerCase{"PresetZeroIs256Counts", 0x02, 0, 0x01, -1, 256 * 80 - 1, 0x00},
+                    TimerCase{"Timer1Masked", 0x02, 255, 0x41, -1, 1000, 0x00},
+                    TimerCase{"Timer2Masked", 0x03, 255, 0x22, -1, 1000, 0x00},
+                    TimerCase{"NotStarted", 0x02, 255, 0x00, -1, 1000, 0x00},
+                    TimerCase{"ResetReloadsAndOverflows", 0x02, 250, 0x01, 500, 960, 0xC0},
+                    TimerCase{"ResetBeforeTheNextOverflow", 0x02, 250, 0x01, 500, 959, 0x00}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoundOplPorts, FlagsStayUntilResetAndMaskingKeepsNewOnesOut) {
     OplPorts p;

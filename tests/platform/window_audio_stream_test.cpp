@@ -176,7 +176,7 @@ TEST(WindowAudioStream, StallIsCaughtUpAtOnce) {
     }
 }
 
-TEST(WindowAudioStream, RestartAfterAStopStartsAtTheLagUnlessASoundCameEarlier) {
+TEST(WindowAudioStream, RestartIsAtTheLagUnlessASoundCameEarlier) {
     // The device was stopped during a rest and starts again: the stream
     // takes up at the target lag behind "ready" (and a block more, which the
     // starting device takes at once), however long the stop, except that a

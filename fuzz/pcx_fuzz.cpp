@@ -1,0 +1,47 @@
+// The viewer's reader on any file: the header test, the run-length decoder
+// into a window of exactly the video segment's size (so a run past its end
+// is reported), and the closing palette.
+#include "picview/pcx.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The decoder reads through a file descriptor: one in-memory file, refilled
+// with each input.
+int input_file() {
+    static const int fd = memfd_create("pcx", 0);
+    if (fd < 0) std::abort();
+    return fd;
+}
+
+void load(int fd, const std::uint8_t* data, std::size_t size) {
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) std::abort();
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0) std::abort();
+        done += static_cast<std::size_t>(n);
+    }
+    if (lseek(fd, 0, SEEK_SET) != 0) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const int fd = input_file();
+    load(fd, data, size);
+    static PcxBuffer buffer;
+    if (!read_pcx_header(fd, buffer)) return 0;
+    const auto window = std::make_unique<std::uint8_t[]>(vpc::video_window_bytes);
+    decode_pcx_pixels(fd, buffer, vpc::VideoWindow{window.get()});
+    std::array<std::uint8_t, pcx_palette_bytes> dac{};
+    if (read_pcx_palette(fd, dac))
+        for (const std::uint8_t level : dac)
+            if (level > 63) std::abort(); // the DAC takes 6 bits
+    return 0;
+}
