@@ -34,7 +34,7 @@ void terminal_error(std::string_view line) {
 // Shots are pictures of the headless host's runs; a page shows its screen
 // itself (and hands it to its tests as indexed pixels, see web_host.cpp).
 bool write_shot(const MachineState&, const std::string& path) {
-    terminal_error("vpc: no shot " + path + " in the browser\n");
+    output_failed("cannot write shot " + path, "the page takes no shots");
     return false;
 }
 
