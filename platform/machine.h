@@ -71,5 +71,7 @@ bool write_shot(const MachineState& m, const std::string& path);
 
 // ---- sound (sound_ports.cpp)
 void push_sound_event(const sound::Event& event);
+// ---- the tests' record of it (capture.cpp)
+void capture_sound_event(const sound::Event& event);
 
 } // namespace vpc::detail
