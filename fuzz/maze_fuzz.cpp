@@ -1,7 +1,6 @@
 // The maze reader on any text: it must stay inside the text and the table,
 // and what it reports must agree with what it stored.
-#include "game/data/data.h"
-#include "game/data/maze_reader.h"
+#include "formats/maze_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t table_bytes = max_mazes * maze_cells;
+constexpr std::size_t table_bytes = maze_table_cells;
 constexpr std::uint8_t unwritten = 0xEE;
 
 } // namespace
@@ -22,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto table = std::make_unique<std::uint8_t[]>(table_bytes);
     std::fill(table.get(), table.get() + table_bytes, unwritten);
 
-    const MazeReadResult result = read_mazes({text.get(), size}, {table.get(), table_bytes});
+    const MazeReadResult result = read_mazes(
+        {text.get(), size}, std::span<std::uint8_t, maze_table_cells>(table.get(), table_bytes));
 
     if (result.maze_count < 0 || result.maze_count > max_mazes) std::abort();
     if ((result.fault == MazeFault::none) != (result.line == 0)) std::abort();

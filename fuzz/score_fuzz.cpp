@@ -47,7 +47,7 @@ const std::uint8_t* fenced_instruments() {
 void game_instruments() {
     fm_reset();
     fm_init();
-    fm_set_instruments(instruments);
+    fm_set_instruments({instruments, instrument_bank.size()});
 }
 
 void load(const std::uint8_t* data, std::size_t size) {
@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     load(data, size);
-    const ScoreResult result = compile_score_file(score_path.c_str(), buffer);
+    const ScoreResult result = compile_score_file(
+        score_path.c_str(), std::span<std::uint8_t, score_bytes>(buffer, score_bytes));
     if (result.error == ScoreError::none) {
         if (score_end > score_bytes) std::abort();
         ASAN_POISON_MEMORY_REGION(buffer + score_end, score_bytes - score_end);

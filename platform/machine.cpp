@@ -1,5 +1,6 @@
 // Power on, join, service and exit: the life of the machine in one process.
 #include "platform/machine.h"
+#include "platform/time_base.h"
 #include "platform/vpc.h"
 
 #include <cerrno>
@@ -25,6 +26,7 @@ std::unique_ptr<Host> the_host;
 bool is_first = false;
 bool closed = false;
 bool servicing = false; // a tick handler that makes machine calls must not recurse
+int code_on_close = 0;
 
 constexpr const char* machine_fd_variable = "VPC_MACHINE_FD";
 constexpr int exit_code_limit = 124; // as timeout(1) reports a run it stopped
@@ -35,6 +37,10 @@ std::int64_t env_number(const char* name, std::int64_t fallback) {
     std::int64_t value = 0;
     auto end = text + std::strlen(text);
     auto [ptr, ec] = std::from_chars(text, end, value);
+    if (ec == std::errc::result_out_of_range) {
+        std::fprintf(stderr, "vpc: %s=%s is out of range\n", name, text);
+        std::_Exit(2);
+    }
     if (ec != std::errc() || ptr != end) {
         std::fprintf(stderr, "vpc: %s=%s is not a number\n", name, text);
         std::_Exit(2);
@@ -50,7 +56,7 @@ bool env_is(const char* name, const char* value) {
 std::int64_t monotonic_ns() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t{ts.tv_sec} * sound::ns_per_second + ts.tv_nsec;
+    return std::int64_t{ts.tv_sec} * ns_per_second + ts.tv_nsec;
 }
 
 // Joins the machine named in the environment; false if there is none (or the
@@ -104,7 +110,14 @@ void create_machine() {
     m.epoch_seconds = env_number("VPC_EPOCH", static_cast<std::int64_t>(std::time(nullptr)));
     std::int64_t default_limit_ms =
         m.host_kind == HostKind::headless ? headless_default_limit_ms : 0;
-    m.limit_ns = env_number("VPC_LIMIT_MS", default_limit_ms) * 1000000;
+    const std::int64_t limit_ms = env_number("VPC_LIMIT_MS", default_limit_ms);
+    if (limit_ms < 0 || limit_ms > max_machine_ms) {
+        std::fprintf(stderr,
+                     "vpc: VPC_LIMIT_MS=%s: from 0 (no limit) to %lld ms, the clock's range\n",
+                     std::getenv("VPC_LIMIT_MS"), static_cast<long long>(max_machine_ms));
+        std::_Exit(2);
+    }
+    m.limit_ns = limit_ms * ns_per_ms;
     m.terminal_out_fd = -1;
     m.terminal_err_fd = -1;
     reset_video(m);
@@ -166,6 +179,9 @@ bool first_program() {
 }
 int machine_fd() {
     return the_machine_fd;
+}
+int close_code() {
+    return code_on_close;
 }
 
 void service() {
@@ -230,6 +246,10 @@ void power_on(int argc, char** argv, bool keep_screen_at_exit) {
         the_host = joined ? make_window_joined_host(m) : make_window_host(m, keep_screen_at_exit);
     start_ticks(the_host->now_ns());
     std::atexit(at_exit);
+}
+
+void set_close_code(int code) {
+    code_on_close = code;
 }
 
 void exit_program(int code) {

@@ -16,6 +16,8 @@ Host& host();
 // True in the program that powered the machine on (it owns the host's
 // window or WAV and writes the final shot); false in the programs it started.
 bool first_program();
+// The code the program ends with when its window is closed (set_close_code).
+int close_code();
 // The descriptor of the machine's memory; run_command hands it to its child.
 int machine_fd();
 
@@ -69,5 +71,7 @@ bool write_shot(const MachineState& m, const std::string& path);
 
 // ---- sound (sound_ports.cpp)
 void push_sound_event(const sound::Event& event);
+// ---- the tests' record of it (capture.cpp)
+void capture_sound_event(const sound::Event& event);
 
 } // namespace vpc::detail

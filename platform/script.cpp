@@ -1,5 +1,6 @@
 // The headless typist: a timeline of keys, pauses and screenshots.
 #include "platform/machine.h"
+#include "platform/time_base.h"
 
 #include <charconv>
 #include <cstring>
@@ -25,11 +26,18 @@ bool parse_script(MachineState& m, std::string_view text, std::string& error) {
         if (token.size() > 1 && token[0] == '+') {
             std::int64_t ms = 0;
             auto [ptr, ec] = std::from_chars(token.data() + 1, token.data() + token.size(), ms);
+            if (ec == std::errc::result_out_of_range ||
+                (ec == std::errc() && ms > max_machine_ms) ||
+                (ec == std::errc() && ms >= 0 && time_ns / ns_per_ms + ms > max_machine_ms)) {
+                error = "pause '" + std::string(token) + "' goes past the clock's " +
+                        std::to_string(max_machine_ms) + " ms";
+                return false;
+            }
             if (ec != std::errc() || ptr != token.data() + token.size() || ms < 0) {
                 error = "bad pause '" + std::string(token) + "'";
                 return false;
             }
-            time_ns += ms * 1000000;
+            time_ns += ms * ns_per_ms;
             continue;
         }
         if (m.script_count == script_max_events) {

@@ -21,6 +21,7 @@ constexpr auto full_queue_patience = std::chrono::seconds(2);
 
 void push_sound_event(const sound::Event& event) {
     note_happening(); // a speaker change or an FM register write
+    capture_sound_event(event);
     MachineState& m = machine();
     std::uint64_t tail = m.sound_tail.load(std::memory_order_relaxed);
     if (tail - m.sound_head.load(std::memory_order_acquire) >= sound_ring_slots / 2)

@@ -7,28 +7,31 @@
 namespace vpc::detail {
 namespace {
 
-constexpr std::int64_t pit_divisor = 65536; // the BIOS leaves channel 0 at its slowest rate
-
 void bios_tick() {} // the BIOS's own user tick does nothing
 
 TickHandler handler = bios_tick;
 bool held = false;
 std::int64_t next_tick = 0; // index of the next tick this process has not been given
 
+// Nanoseconds per tick, rounded down: 54925401.
+constexpr std::int64_t tick_ns_floor = tick_divisor * ns_per_second / pit_hz;
+
 } // namespace
 
 std::int64_t tick_due_ns(std::int64_t tick) {
-    // tick * 65536 * 1e9 overflows 64 bits after ~2.4 hours; split off whole
-    // runs of 1193182 ticks (exactly 65536 s) first.
-    std::int64_t whole = tick / sound::pit_hz;
-    std::int64_t part = tick % sound::pit_hz;
-    return whole * pit_divisor * sound::ns_per_second +
-           (part * pit_divisor * sound::ns_per_second + sound::pit_hz - 1) / sound::pit_hz;
+    // tick * 65536 * 1e9 overflows 64 bits after about two hours, so whole
+    // runs of 1193182 ticks (exactly 65536 s) are split off first, and the
+    // rest is divided in two steps that stay far below 2^63.
+    const std::int64_t whole = tick / pit_hz;
+    const std::int64_t part = tick % pit_hz * tick_divisor; // below 7.9e10
+    const std::int64_t seconds = part / pit_hz;
+    const std::int64_t rest = part % pit_hz * ns_per_second; // below 1.2e15
+    return (whole * tick_divisor + seconds) * ns_per_second + (rest + pit_hz - 1) / pit_hz;
 }
 
 std::int64_t first_tick_after(std::int64_t t_ns) {
     // The smallest n with tick_due_ns(n) > t_ns, starting from an estimate.
-    std::int64_t n = t_ns / (pit_divisor * sound::ns_per_second / sound::pit_hz);
+    std::int64_t n = t_ns / tick_ns_floor;
     while (n > 0 && tick_due_ns(n - 1) > t_ns) --n;
     while (tick_due_ns(n) <= t_ns) ++n;
     return n;
@@ -81,13 +84,13 @@ void ticks_on() {
 
 void delay_ms(unsigned ms) {
     machine_call();
-    std::int64_t end = host().now_ns() + std::int64_t{ms} * 1000000;
+    std::int64_t end = host().now_ns() + std::int64_t{ms} * ns_per_ms;
     while (host().now_ns() < end) idle_until(end);
 }
 
 std::int64_t calendar_seconds() {
     machine_call();
-    return machine().epoch_seconds + host().now_ns() / sound::ns_per_second;
+    return machine().epoch_seconds + host().now_ns() / ns_per_second;
 }
 
 } // namespace vpc

@@ -20,6 +20,11 @@ void power_on(int argc, char** argv, bool keep_screen_at_exit = false);
 // Closes the host down cleanly, then ends the process with code.
 [[noreturn]] void exit_program(int code);
 
+// The code the program ends with when its window is closed, from now on (0
+// until set). A program that shows an error and waits for a key before it
+// ends with code sets it first, so closing the window reports the error too.
+void set_close_code(int code);
+
 // ---- video ---------------------------------------------------------------
 
 constexpr std::uint32_t video_window_bytes = 65536; // the A000h segment

@@ -2,18 +2,21 @@
 // and the maze file.
 #pragma once
 
+#include "formats/maze_text.h"
+
 #include <array>
 #include <cstdint>
+#include <vector>
 
-constexpr int bank_bytes = 32000;  // each picture bank
-constexpr int maze_cells = 60;     // 10 columns x 6 rows, cell (c, r) at c * 6 + r
-constexpr int max_mazes = 10;
+constexpr int bank_bytes = 32000; // each picture bank
 
 // The first Tile of slot k of a bank.
-inline std::uint8_t* slot(std::uint8_t* bank, int k) { return bank + k * 1024; }
+inline std::uint8_t* slot(std::uint8_t* bank, int k) {
+    return bank + k * 1024;
+}
 
 // Up to 10 mazes of 60 cells in grid order; all zero until loaded.
-extern std::array<std::uint8_t, max_mazes * maze_cells> maze_table;
+extern std::array<std::uint8_t, maze_table_cells> maze_table;
 
 // Reads up to count bytes of the file name into dest; fatal when it cannot be opened.
 void load_file(const char* name, std::uint8_t* dest, std::uint16_t count);
@@ -23,3 +26,8 @@ void load_palette(const char* name, std::uint8_t* dest);
 void load_game_art();
 // Reads "maze.txt" into maze_table; fatal with the line number on a fault.
 void load_mazes();
+
+// Reads the text file name whole into text, but never much more than the
+// text readers take (formats/lines.h), so that they can refuse the rest;
+// false (errno telling why) when it cannot be opened or read.
+bool read_text_file(const char* name, std::vector<std::uint8_t>& text);

@@ -10,7 +10,10 @@
 
 void shutdown(std::int16_t code) {
     // A fatal message printed just before stays readable until a key.
-    if (code != 0) vpc::read_key();
+    if (code != 0) {
+        vpc::set_close_code(code); // closing the window instead ends the same way
+        vpc::read_key();
+    }
     std::free(tile_bank);
     tile_bank = nullptr;
     std::free(scene_bank);

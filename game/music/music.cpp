@@ -57,7 +57,8 @@ void music_stop() {
 
 void compile_score(const char* path) {
     if (!music_on) return;
-    const ScoreResult result = compile_score_file(path, score_buffer);
+    const ScoreResult result =
+        compile_score_file(path, std::span<std::uint8_t, score_bytes>(score_buffer, score_bytes));
     if (result.error == ScoreError::none) return;
     if (result.error == ScoreError::cannot_open) {
         std::fflush(stdout);

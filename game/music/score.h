@@ -2,14 +2,12 @@
 // the sequencer, and the seam through which both reach the driver.
 #pragma once
 
+#include "formats/score_text.h"
+
 #include <array>
 #include <cstdint>
+#include <span>
 
-constexpr std::uint16_t score_bytes = 20000;
-constexpr int max_channels = 11;
-constexpr int line_bytes = 100;                 // 99 characters and the terminating NUL
-constexpr std::uint8_t end_mark_note = 84;      // "T"
-constexpr std::uint8_t end_mark_duration = 109; // "m"
 constexpr std::uint8_t music_velocity = 200;
 
 struct Channel {
@@ -36,31 +34,10 @@ struct MusicDriver {
 };
 extern MusicDriver music_driver;
 
-enum class ScoreError {
-    none,
-    cannot_open,       // errno tells why
-    missing_channel,   // a note line before any channel line
-    note_name,         // first character not A-G or R
-    duration,          // below 1, above 200, or the line ends before it
-    channel_number,    // channel line number outside 0..11
-    instrument_number, // instrument line number outside 0..9
-    too_many_channels, // a twelfth channel would start
-    score_too_long,    // the compiled score would not fit its buffer
-};
-
-struct ScoreResult {
-    ScoreError error = ScoreError::none;
-    int line = 0; // the offending line, counted from 1
-};
-
-// Compiles the score file at path into buffer (score_bytes long), fills the
-// channel table and sends each channel's program change. On an error the
-// table is left empty and nothing is sent.
-ScoreResult compile_score_file(const char* path, std::uint8_t* buffer);
-
-// The printf format of an error's message (file name, then line number);
-// nullptr for none and cannot_open.
-const char* score_error_format(ScoreError error);
+// Compiles the score file at path into buffer, fills the channel table and
+// sends each channel's program change. On an error the table is left empty
+// and nothing is sent; cannot_open leaves errno telling why.
+ScoreResult compile_score_file(const char* path, std::span<std::uint8_t, score_bytes> buffer);
 
 // One step of the sequencer over the loaded score in buffer.
 void sequencer_step(const std::uint8_t* buffer);

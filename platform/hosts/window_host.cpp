@@ -11,6 +11,7 @@
 #include "platform/vpc.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -31,11 +32,41 @@ constexpr std::int64_t cursor_blink_ns = 16 * 1'000'000'000LL / 70;
 // a program that times the FM chip by reading its status port a hundred
 // times waits about as long as it did there (the chip's timer needs 80 us).
 constexpr std::int64_t bus_cycle_ns = 1'000;
+// While a program draws without waiting, what it has drawn so far is shown
+// this often; otherwise the screen is shown as it stands at the program's
+// waits and idle polls, so a picture half drawn is never presented.
+constexpr std::int64_t busy_frame_ns = 40'000'000;
+// The exit code when the window cannot go on: no window, or the display lost.
+constexpr int exit_code_no_display = 2;
 
 std::int64_t monotonic_ns() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return std::int64_t{ts.tv_sec} * sound::ns_per_second + ts.tv_nsec;
+}
+
+// Xlib's own handler for a lost display connection calls exit() while it
+// holds the display's lock, and the exit path would then wait on the
+// presenting thread, which waits on that lock: the program would hang with
+// no window. Ours ends the process at once with one line instead (the
+// machine's memory, the sound stream and any child go with it).
+int display_lost(void*) {
+    detail::terminal_error("vpc: the connection to the display was lost\n");
+    std::_Exit(exit_code_no_display);
+}
+
+// SDL reaches the X server through Xlib, which is loaded with SDL already;
+// nothing is loaded here for another video driver.
+void end_on_lost_display() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    using IoErrorHandler = int (*)(void*);
+    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+    if (auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler")))
+        set(display_lost);
+    dlclose(xlib); // SDL keeps it loaded
 }
 
 void sleep_until_monotonic(std::int64_t t_ns) {
@@ -55,6 +86,7 @@ class WindowHost final : public Host {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) fail(std::string("no window: ") + SDL_GetError());
         std::string error;
         if (!video.open("Kitty", error)) fail("no window: " + error);
+        end_on_lost_display();
         audio = std::make_unique<window::WindowAudio>(m, [this] { return now_ns(); });
         if (!audio->open(error)) {
             detail::terminal_error("vpc: no sound device (" + error + "), running silently\n");
@@ -62,6 +94,7 @@ class WindowHost final : public Host {
         }
         const std::int64_t now = now_ns();
         next_frame_ns = now;
+        next_busy_frame_ns = now + busy_frame_ns;
         next_pump_ns = now;
     }
 
@@ -77,22 +110,18 @@ class WindowHost final : public Host {
             next_pump_ns = now + pump_period_ns;
             pump(now);
         }
-        if (now >= next_frame_ns) frame(now);
+        if (now >= next_busy_frame_ns) {
+            next_busy_frame_ns = now + busy_frame_ns;
+            frame(now);
+        }
     }
 
     void idle_until(std::int64_t deadline_ns) override {
-        for (;;) {
-            std::int64_t now = now_ns();
-            if (pump(now)) return; // a key: the program wants to see it now
-            if (now >= next_frame_ns) {
-                frame(now);
-                now = now_ns();
-            }
-            if (now >= deadline_ns) return;
-            std::int64_t wake = std::min(deadline_ns, next_frame_ns);
-            if (auto repeat = keys.next_repeat_ns()) wake = std::min(wake, *repeat);
-            wait_until(wake);
-        }
+        idle(deadline_ns);
+        // The program waited: what it drew before is finished. A drawing
+        // that starts now is shown whole at the next wait, or in part once
+        // it has gone on for busy_frame_ns.
+        next_busy_frame_ns = now_ns() + busy_frame_ns;
     }
 
     void sound_backlog() override {
@@ -110,7 +139,7 @@ class WindowHost final : public Host {
   private:
     [[noreturn]] void fail(const std::string& why) {
         detail::terminal_error("vpc: " + why + "\n");
-        std::_Exit(2);
+        std::_Exit(exit_code_no_display);
     }
 
     void shut_down() {
@@ -119,6 +148,21 @@ class WindowHost final : public Host {
         audio.reset();
         video.close();
         SDL_Quit();
+    }
+
+    void idle(std::int64_t deadline_ns) {
+        for (;;) {
+            std::int64_t now = now_ns();
+            if (pump(now)) return; // a key: the program wants to see it now
+            if (now >= next_frame_ns) {
+                frame(now);
+                now = now_ns();
+            }
+            if (now >= deadline_ns) return;
+            std::int64_t wake = std::min(deadline_ns, next_frame_ns);
+            if (auto repeat = keys.next_repeat_ns()) wake = std::min(wake, *repeat);
+            wait_until(wake);
+        }
     }
 
     // Sleeps until wake_ns, or less if a window event comes first.
@@ -147,7 +191,9 @@ class WindowHost final : public Host {
             case SDL_QUIT:
                 window_closed = true;
                 if (in_close) return true;
-                exit_program(0); // closing the window ends the program at once
+                // Closing the window ends the program at once, with the
+                // code it has said it would end with.
+                exit_program(detail::close_code());
             case SDL_WINDOWEVENT:
                 window_event(event.window);
                 break;
@@ -295,7 +341,7 @@ class WindowHost final : public Host {
         std::int32_t cursor_column = 0, cursor_row = 0;
     } seen;
     bool seen_once = false;
-    std::int64_t next_frame_ns = 0, next_pump_ns = 0, last_call_ns = 0;
+    std::int64_t next_frame_ns = 0, next_busy_frame_ns = 0, next_pump_ns = 0, last_call_ns = 0;
     bool video_open = true;
     bool focused = true;
     bool shown_stale = true;
@@ -337,7 +383,7 @@ class JoinedWindowHost final : public Host {
 
     void check_owner(std::int64_t now) {
         next_owner_check_ns = now + owner_check_period_ns;
-        if (kill(m.owner_pid, 0) != 0 && errno == ESRCH) exit_program(0);
+        if (kill(m.owner_pid, 0) != 0 && errno == ESRCH) exit_program(detail::close_code());
     }
 
     MachineState& m;

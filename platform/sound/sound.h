@@ -4,6 +4,8 @@
 // blocks.
 #pragma once
 
+#include "platform/time_base.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -11,12 +13,13 @@
 namespace vpc::sound {
 
 constexpr int rate_hz = 48000; // 1 ms is exactly 48 samples
-constexpr std::int64_t ns_per_second = 1000000000;
-constexpr std::uint32_t pit_hz = 1193182; // the interval timer's input clock
+using vpc::ns_per_second;
+using vpc::pit_hz;
 
-// The sample at which machine time t_ns falls (rounded down).
+// The sample at which machine time t_ns falls (rounded down); whole seconds
+// first, so no run the clock serves overflows.
 constexpr std::int64_t sample_at(std::int64_t t_ns) {
-    return t_ns * rate_hz / ns_per_second;
+    return t_ns / ns_per_second * rate_hz + t_ns % ns_per_second * rate_hz / ns_per_second;
 }
 
 enum class EventKind : std::uint8_t {

@@ -61,10 +61,11 @@ bool before(SampleTime a, SampleTime b) {
 } // namespace
 
 SampleTime sample_time_of(std::int64_t t_ns) {
-    constexpr std::int64_t ns_per_sample_den = ns_per_second / 1000; // t * 48 / 10^6
-    std::int64_t scaled = std::max<std::int64_t>(t_ns, 0) * (rate_hz / 1000);
-    return {scaled / ns_per_sample_den,
-            static_cast<double>(scaled % ns_per_sample_den) / ns_per_sample_den};
+    // Whole seconds apart, so no run the clock serves overflows.
+    const std::int64_t t = std::max<std::int64_t>(t_ns, 0);
+    const std::int64_t scaled = t % ns_per_second * rate_hz; // the second's part, in 1e-9 samples
+    return {t / ns_per_second * rate_hz + scaled / ns_per_second,
+            static_cast<double>(scaled % ns_per_second) / ns_per_second};
 }
 
 SampleTime Speaker::edge_time() const {

@@ -1,6 +1,7 @@
 // The headless machine powered on inside the test program itself, once per
 // process, for the routines that need the machine's clock, keys or modes.
-// Its script types Space and x at once and Enter 200 ms later.
+// Its script types Space and x at once and Enter 200 ms later; it has the FM
+// card, so that platform/capture.h records what the driver writes to it.
 #pragma once
 
 #include "game/screen/screen.h"
@@ -12,9 +13,8 @@ inline void power_on_in_process() {
     static bool powered = false;
     if (powered) return;
     setenv("VPC_HOST", "headless", 1);
-    setenv("VPC_FM", "none", 1);
     setenv("VPC_SCRIPT", "Space x +200 Enter", 1);
-    for (const char* name : {"VPC_MACHINE_FD", "VPC_SHOT", "VPC_WAV", "VPC_LIMIT_MS"})
+    for (const char* name : {"VPC_MACHINE_FD", "VPC_SHOT", "VPC_WAV", "VPC_LIMIT_MS", "VPC_FM"})
         unsetenv(name);
     static char name[] = "game_tests";
     static char* argv[] = {name, nullptr};

@@ -203,6 +203,19 @@ TEST_F(MazeWalk, AMoveDrawsEightFramesAndDiscardsKeysTyped) {
     EXPECT_GE(moving, 3) << "in-between frames seen";
 }
 
+TEST_F(MazeWalk, StillWalksAfterHoursOfMachineTime) {
+    // Past 2 h 8 min 50 s a product of ticks overflowed once and the clock
+    // stood still; the walk is paced by that clock.
+    for (const long idle_ms : {7800000L, 68400000L}) { // 2 h 10 min, 19 h
+        Script s = to_first_level();
+        s.key("Space").wait(idle_ms).key("Right").wait(move_ms);
+        const std::string after = s.shot();
+        s.key("Esc").wait(settle_ms);
+        ASSERT_EQ(run(s), 0) << idle_ms;
+        EXPECT_TRUE(kitty_at(load(dir, after), 1, 5, 18)) << idle_ms << " ms: one cell on";
+    }
+}
+
 TEST_F(MazeWalk, WrongObjectsCountOnceUntilAnotherIsCounted) {
     const Layout layout = first_level();
     ASSERT_NE(layout.target, 0);

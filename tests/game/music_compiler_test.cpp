@@ -1,5 +1,6 @@
 // The score compiler: compiled bytes, channel table and program changes for
 // small scores, the error lines, and the buffer limits.
+#include "formats/lines.h"
 #include "music_score_fixture.h"
 
 #include <cerrno>
@@ -155,6 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         // One channel line and eleven more "%" "C" inside the note data.
         ErrorCase{"TwelveChannelsWithMarkersInData", "%C0\n" + repeated("C0 37\nG0 1\n", 11),
                   ScoreError::too_many_channels, 23},
+        // Empty lines without end, as from /dev/zero: refused at the bound.
+        ErrorCase{"EndlessEmptyLines", std::string(max_text_file_bytes + 1, '\0'),
+                  ScoreError::score_too_long, static_cast<int>(max_text_file_bytes) + 1},
         // 3 bytes of marker, 2 per note, 2 kept for the final end mark.
         ErrorCase{"ScoreLongerThanTheBuffer", "%C0\n" + repeated("C0 1\n", 10000),
                   ScoreError::score_too_long, 9999}),
@@ -182,7 +186,8 @@ TEST_F(ScoreLimits, ElevenChannelsFillTheTable) {
 TEST_F(ScoreLimits, MissingFileReportsTheSystemReason) {
     buffer.assign(score_bytes, 0);
     errno = 0;
-    const ScoreResult result = compile_score_file("no_such_score.txt", buffer.data());
+    const ScoreResult result = compile_score_file(
+        "no_such_score.txt", std::span<std::uint8_t, score_bytes>(buffer.data(), score_bytes));
     EXPECT_EQ(result.error, ScoreError::cannot_open);
     EXPECT_EQ(errno, ENOENT);
 }

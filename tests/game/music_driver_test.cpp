@@ -1,91 +1,64 @@
-// The FM driver's register writes on a recording chip: pitch, voices,
-// instrument loading with the velocity scaling, reset and set-up, the
-// detection test and the held timer tick.
+// The FM driver on the machine's own card, read back through the machine's
+// record of queued register writes: pitch, voices, instrument loading with
+// the velocity scaling, reset and set-up, the detection test and the held
+// timer tick.
 #include "game/music/fm/fm.h"
 #include "game/music/fm/fm_builtin.h"
-#include "game/music/fm/fm_machine.h"
 #include "game/music/fm/fm_pitch.h"
 #include "game/music/instrument_bank.h"
 #include "game/music/music.h"
+#include "machine_in_process.h"
+#include "platform/capture.h"
+#include "platform/machine.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 namespace {
 
-// A chip of registers only; its status answers as the test asks. Every
-// thousandth port access delivers a timer tick to the installed handler.
-struct FakeChip {
-    enum class Kind { working, absent, timer_dead } kind = Kind::working;
-    std::array<std::uint8_t, 256> regs{};
-    std::vector<std::pair<std::uint8_t, std::uint8_t>> writes;
-    std::uint8_t index = 0;
-    int reads_since_start = -1; // status reads since timer 1 was started
-};
-FakeChip chip;
-vpc::TickHandler installed = nullptr;
-int game_ticks = 0;
-constexpr int accesses_per_tick = 1000;
-int accesses_to_tick = accesses_per_tick;
+constexpr std::array<std::uint8_t, 9> modulator = {0x00, 0x01, 0x02, 0x08, 0x09,
+                                                   0x0A, 0x10, 0x11, 0x12};
+using Registers = std::array<std::uint8_t, 11>; // a voice's registers in record order
 
+int game_ticks = 0;
 void game_tick() {
     ++game_ticks;
 }
-void deliver_tick() {
-    if (--accesses_to_tick > 0) return;
-    accesses_to_tick = accesses_per_tick;
-    if (installed) installed();
-}
 
-void fake_out(std::uint16_t port, std::uint8_t value) {
-    deliver_tick();
-    if (port == 0x228) chip.index = value;
-    if (port != 0x229) return;
-    chip.regs[chip.index] = value;
-    chip.writes.emplace_back(chip.index, value);
-    if (chip.index == 0x04) chip.reads_since_start = value == 0x21 ? 0 : -1;
-}
-std::uint8_t fake_in(std::uint16_t port) {
-    deliver_tick();
-    if (port != 0x228 || chip.kind == FakeChip::Kind::absent) return 0xFF;
-    if (chip.kind == FakeChip::Kind::timer_dead || chip.reads_since_start < 0) return 0x00;
-    // Timer 1 runs out after 80 us, about 80 reads.
-    return ++chip.reads_since_start > 80 ? 0xC0 : 0x00;
-}
-vpc::TickHandler fake_get() {
-    return installed;
-}
-void fake_set(vpc::TickHandler handler) {
-    installed = handler;
-}
-
-constexpr std::array<std::uint8_t, 9> modulator = {0x00, 0x01, 0x02, 0x08, 0x09,
-                                                   0x0A, 0x10, 0x11, 0x12};
-
+// The chip's registers as the driver left them: every register write the
+// machine queued since SetUp, replayed in order.
 class FmDriver : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved = fm_machine;
-        fm_machine = {fake_out, fake_in, fake_get, fake_set};
+        power_on_in_process();
         fm_base_port = 0x220;
-        chip = FakeChip{};
-        installed = game_tick;
-        game_ticks = 0;
-        accesses_to_tick = accesses_per_tick;
+        vpc::capture::start();
         fm_init();
-        chip.writes.clear();
+        game_ticks = 0;
+        vpc::set_tick_handler(game_tick);
     }
-    void TearDown() override { fm_machine = saved; }
+    void TearDown() override {
+        vpc::capture::stop();
+        vpc::set_tick_handler(nullptr);
+        vpc::detail::machine().fm_present = true;
+    }
 
-    static bool key_on(int voice) { return chip.regs[0xB0 + voice] & 0x20; }
+    static std::array<std::uint8_t, 256> chip() {
+        std::array<std::uint8_t, 256> regs{};
+        for (const vpc::sound::Event& e : vpc::capture::events())
+            if (e.kind == vpc::sound::EventKind::opl_write) regs[e.reg & 0xFF] = e.value;
+        return regs;
+    }
+    static bool key_on(int voice) { return chip()[0xB0 + voice] & 0x20; }
     static FmPitch pitch_of(int voice) {
-        return {static_cast<std::uint16_t>(chip.regs[0xA0 + voice] |
-                                           (chip.regs[0xB0 + voice] & 0x03) << 8),
-                static_cast<std::uint8_t>((chip.regs[0xB0 + voice] >> 2) & 0x07)};
+        const auto regs = chip();
+        return {static_cast<std::uint16_t>(regs[0xA0 + voice] | (regs[0xB0 + voice] & 0x03) << 8),
+                static_cast<std::uint8_t>((regs[0xB0 + voice] >> 2) & 0x07)};
     }
     static int voice_of(std::uint8_t note) {
         const FmPitch want = fm_pitch(note);
@@ -95,22 +68,22 @@ class FmDriver : public ::testing::Test {
         }
         return -1;
     }
-    // The 11 bytes a voice holds, in record order.
-    static std::array<std::uint8_t, 11> voice_record(int v) {
+    static Registers voice_record(int v) {
+        const auto regs = chip();
         const int m = modulator[v], c = m + 3;
-        return {chip.regs[0x20 + m], chip.regs[0x20 + c], chip.regs[0x40 + m], chip.regs[0x40 + c],
-                chip.regs[0x60 + m], chip.regs[0x60 + c], chip.regs[0x80 + m], chip.regs[0x80 + c],
-                chip.regs[0xE0 + m], chip.regs[0xE0 + c], chip.regs[0xC0 + v]};
+        return {regs[0x20 + m], regs[0x20 + c], regs[0x40 + m], regs[0x40 + c],
+                regs[0x60 + m], regs[0x60 + c], regs[0x80 + m], regs[0x80 + c],
+                regs[0xE0 + m], regs[0xE0 + c], regs[0xC0 + v]};
     }
-    static std::array<std::uint8_t, 11> record(const std::uint8_t* table, int n,
-                                               std::uint8_t carrier_level) {
-        std::array<std::uint8_t, 11> r{};
-        for (int i = 0; i < 11; ++i) r[i] = table[n * 16 + i];
-        r[3] = carrier_level;
-        return r;
+    static Registers record(std::span<const Instrument> table, int n, std::uint8_t carrier_level) {
+        const Instrument& r = table[static_cast<std::size_t>(n)];
+        return {r.modulator_character,       r.carrier_character,
+                r.modulator_level,           carrier_level,
+                r.modulator_attack_decay,    r.carrier_attack_decay,
+                r.modulator_sustain_release, r.carrier_sustain_release,
+                r.modulator_waveform,        r.carrier_waveform,
+                r.feedback_connection};
     }
-
-    FmMachine saved{};
 };
 
 double cents(double hz, double want_hz) {
@@ -208,10 +181,43 @@ TEST_F(FmDriver, LoadsTheRecordWithTheCarrierScaledByVelocity) {
         fm_note_on(4, 60, c.velocity);
         const int v = voice_of(60);
         ASSERT_GE(v, 0);
-        EXPECT_EQ(voice_record(v), record(instrument_bank.data(), c.record, c.carrier_level))
+        EXPECT_EQ(voice_record(v), record(instrument_bank, c.record, c.carrier_level))
             << "record " << c.record << " velocity " << int(c.velocity);
         fm_note_off(4, 60, 200);
     }
+}
+
+// The ten records as they were voiced, as a voice holds them after a note on
+// at the game's velocity 200: the carrier's total level scaled by 200 / 256
+// (attenuation 63 - (63 - level) * 200 / 256), its key-scale bits kept.
+TEST_F(FmDriver, BankRecordsSoundAsVoiced) {
+    constexpr std::array<Registers, 10> voiced = {{
+        {0x21, 0x11, 0x4C, 0x0E, 0xF1, 0xF2, 0x63, 0x72, 0x00, 0x00, 0x04},
+        {0xA5, 0xB1, 0xD2, 0x8E, 0x81, 0xF1, 0x03, 0x05, 0x00, 0x00, 0x02},
+        {0x72, 0x62, 0x1C, 0x12, 0x51, 0x52, 0x03, 0x13, 0x00, 0x00, 0x0E},
+        {0x11, 0x01, 0x8A, 0x4E, 0xF1, 0xF1, 0x11, 0xB3, 0x00, 0x00, 0x06},
+        {0x21, 0x11, 0x11, 0x0E, 0xA3, 0xC4, 0x43, 0x22, 0x02, 0x00, 0x0D},
+        {0x31, 0xA1, 0x1C, 0x8E, 0x41, 0x92, 0x0B, 0x3B, 0x00, 0x00, 0x0E},
+        {0x71, 0x62, 0xC5, 0x12, 0x6E, 0x8B, 0x17, 0x0E, 0x00, 0x00, 0x02},
+        {0x3B, 0x6E, 0x2E, 0x14, 0x04, 0x6E, 0x07, 0x12, 0x2F, 0x0C, 0x04},
+        {0x32, 0x16, 0x87, 0x8E, 0xA1, 0x7D, 0x10, 0x33, 0x00, 0x00, 0x08},
+        {0x01, 0x13, 0x8D, 0x0E, 0x51, 0x52, 0x53, 0x7C, 0x01, 0x00, 0x0C},
+    }};
+    fm_set_instruments(instrument_bank);
+    for (int n = 0; n < 10; ++n) {
+        fm_program_change(6, static_cast<std::uint8_t>(n));
+        fm_note_on(6, 57, 200);
+        const int v = voice_of(57);
+        ASSERT_GE(v, 0);
+        EXPECT_EQ(voice_record(v), voiced[static_cast<std::size_t>(n)]) << "record " << n;
+        fm_note_off(6, 57, 200);
+    }
+    // Record 7 keeps its reserved bytes as voiced; no record loads them.
+    EXPECT_EQ(instrument_bank[7].reserved, (std::array<std::uint8_t, 5>{0x04, 0x6F, 0x07, 0, 0}));
+    for (int n : {0, 1, 2, 3, 4, 5, 6, 8, 9})
+        EXPECT_EQ(instrument_bank[static_cast<std::size_t>(n)].reserved,
+                  (std::array<std::uint8_t, 5>{}))
+            << n;
 }
 
 TEST_F(FmDriver, ProgramChangeReachesSoundingNotesOfItsChannelOnly) {
@@ -219,22 +225,22 @@ TEST_F(FmDriver, ProgramChangeReachesSoundingNotesOfItsChannelOnly) {
     fm_note_on(2, 60, 200);
     fm_note_on(3, 64, 200);
     fm_program_change(2, 5);
-    EXPECT_EQ(voice_record(voice_of(60)), record(instrument_bank.data(), 5, 0x8E));
-    EXPECT_EQ(voice_record(voice_of(64)), record(instrument_bank.data(), 0, 0x0E));
+    EXPECT_EQ(voice_record(voice_of(60)), record(instrument_bank, 5, 0x8E));
+    EXPECT_EQ(voice_record(voice_of(64)), record(instrument_bank, 0, 0x0E));
     EXPECT_TRUE(key_on(voice_of(60))) << "the note goes on sounding";
 }
 
 TEST_F(FmDriver, ProgramsPastTheTableWrapOntoItsRecords) {
     // A table of the bank's first two records: whatever program a channel is
     // given, its notes take one of those two and nothing beyond them.
-    fm_set_instruments(std::span(instrument_bank).first(32));
+    fm_set_instruments(std::span(instrument_bank).first(2));
     const std::vector<std::pair<std::uint8_t, int>> cases = {
         {1, 1}, {2, 0}, {9, 1}, {150, 0}, {255, 1}};
     for (const auto& [program, want] : cases) {
         fm_program_change(3, program);
         fm_note_on(3, 60, 200);
         const std::uint8_t level = want == 0 ? 0x0E : 0x8E; // record 1 keeps its key-scale bit
-        EXPECT_EQ(voice_record(voice_of(60)), record(instrument_bank.data(), want, level))
+        EXPECT_EQ(voice_record(voice_of(60)), record(instrument_bank, want, level))
             << "program " << int(program);
         fm_note_off(3, 60, 200);
     }
@@ -246,12 +252,11 @@ TEST_F(FmDriver, TablesResetAndSetUp) {
     fm_note_on(1, 60, 255); // 63 * 255 / 256 = 62 of 63 loud: attenuation 1
     fm_note_on(2, 62, 255);
     // A new table puts every channel back on program 0.
-    fm_set_instruments(std::span(instrument_bank).subspan(16)); // a table starting at record 1
+    fm_set_instruments(std::span(instrument_bank).subspan(1)); // a table starting at record 1
     fm_note_on(1, 64, 255);
-    EXPECT_EQ(voice_record(voice_of(64)), record(instrument_bank.data(), 1, 0x81));
+    EXPECT_EQ(voice_record(voice_of(64)), record(instrument_bank, 1, 0x81));
 
     // Reset: every note off, channels on program 0 of the built-in table.
-    chip.writes.clear();
     fm_program_change(1, 4);
     const int v64 = voice_of(64);
     const FmPitch sounding = pitch_of(v64);
@@ -263,56 +268,68 @@ TEST_F(FmDriver, TablesResetAndSetUp) {
     EXPECT_EQ(pitch_of(v64).fnumber, sounding.fnumber);
     EXPECT_EQ(pitch_of(v64).block, sounding.block);
     fm_note_on(1, 60, 255);
-    EXPECT_EQ(voice_record(voice_of(60)), record(fm_builtin_instruments.data(), 0, 0x01));
+    EXPECT_EQ(voice_record(voice_of(60)), record(fm_builtin_instruments, 0, 0x01));
     fm_program_change(1, 15 + 16); // the built-in table wraps at 16 records
-    EXPECT_EQ(voice_record(voice_of(60)), record(fm_builtin_instruments.data(), 15, 0x01));
+    EXPECT_EQ(voice_record(voice_of(60)), record(fm_builtin_instruments, 15, 0x01));
 
     // Set-up: waveform selection, deep tremolo and vibrato, melodic mode.
-    chip.regs[0xBD] = 0x3F;
+    vpc::port_out(0x228, 0xBD);
+    vpc::port_out(0x229, 0x3F);
     fm_init();
-    EXPECT_EQ(chip.regs[0x01], 0x20);
-    EXPECT_EQ(chip.regs[0xBD], 0xC0);
+    EXPECT_EQ(chip()[0x01], 0x20);
+    EXPECT_EQ(chip()[0xBD], 0xC0);
     EXPECT_EQ(voice_of(60), -1) << "and everything as after a reset";
 }
 
 TEST_F(FmDriver, DetectionTimesTimerOne) {
-    const std::vector<std::pair<FakeChip::Kind, std::uint16_t>> cases = {
-        {FakeChip::Kind::working, 2}, {FakeChip::Kind::absent, 0}, {FakeChip::Kind::timer_dead, 0}};
-    for (const auto& [kind, found] : cases) {
-        chip.kind = kind;
-        EXPECT_EQ(fm_detect() & 2, found) << static_cast<int>(kind);
-        EXPECT_EQ(chip.regs[0x04], 0x80) << "timers stopped and flags reset afterwards";
-    }
+    EXPECT_EQ(fm_detect() & 2, 2) << "the machine's card";
+    EXPECT_EQ(chip()[0x04], 0x80) << "timers stopped and flags reset afterwards";
+    EXPECT_EQ(chip()[0x02], 0xFF) << "timer 1 was started at its shortest count";
+    vpc::detail::machine().fm_present = false;
+    EXPECT_EQ(fm_detect() & 2, 0) << "a machine without the card";
+}
+
+// Brings machine time to about lead_us before the next timer tick: each
+// machine call of the headless host lasts 1 us.
+void come_close_to_a_tick(std::int64_t lead_us) {
+    vpc::delay_ms(1);
+    const std::int64_t due = vpc::detail::next_tick_ns();
+    while (vpc::detail::host().now_ns() < due - lead_us * 1000) vpc::port_in(0);
 }
 
 TEST_F(FmDriver, DetectAndInitHoldTheProgramsTick) {
-    // A chip whose timer never runs out keeps the detection polling for
-    // ticks; a tick falls due in the middle of the set-up's writes.
-    chip.kind = FakeChip::Kind::timer_dead;
-    fm_detect();
-    accesses_to_tick = 5;
-    fm_init();
-    EXPECT_EQ(game_ticks, 0) << "the program's tick stands still meanwhile";
-    EXPECT_EQ(installed, game_tick) << "and its routine is back afterwards";
-    accesses_to_tick = 1;
-    fm_note_on(0, 60, 200); // outside them the ticks come to the program
-    EXPECT_EQ(game_ticks, 1);
+    // A tick falls due in the middle of the detection's status reads, and
+    // one in the middle of the set-up's writes.
+    using Operation = std::uint16_t (*)();
+    const std::pair<Operation, int> cases[] = {{fm_detect, 30}, {fm_init, 10}};
+    for (const auto& [run, lead_us] : cases) {
+        come_close_to_a_tick(lead_us);
+        const int before = game_ticks;
+        const std::int64_t due = vpc::detail::next_tick_ns();
+        run();
+        ASSERT_GT(vpc::detail::host().now_ns(), due) << "the tick fell due during the call";
+        EXPECT_EQ(game_ticks, before) << "the program's tick stands still meanwhile";
+        EXPECT_EQ(vpc::get_tick_handler(), game_tick) << "and its routine is back afterwards";
+        vpc::delay_ms(60); // outside them the ticks come to the program
+        EXPECT_EQ(game_ticks, before + 1);
+    }
 }
 
 TEST_F(FmDriver, MusicInitFindsTheCardAndStopPutsTheBankBack) {
-    chip.kind = FakeChip::Kind::absent;
+    vpc::detail::machine().fm_present = false;
     fm_base_port = 0;
     EXPECT_EQ(music_init(), 0);
     EXPECT_EQ(score_buffer, nullptr) << "no card: the buffer is given back";
     EXPECT_EQ(fm_base_port, 0x220);
 
-    chip.kind = FakeChip::Kind::working;
-    chip.regs[0x01] = 0;
+    vpc::detail::machine().fm_present = true;
+    vpc::port_out(0x228, 0x01);
+    vpc::port_out(0x229, 0x00);
     ASSERT_EQ(music_init(), 1);
     EXPECT_NE(score_buffer, nullptr);
-    EXPECT_EQ(chip.regs[0x01], 0x20) << "the chip is set up";
+    EXPECT_EQ(chip()[0x01], 0x20) << "the chip is set up";
     fm_note_on(0, 60, 200);
-    EXPECT_EQ(voice_record(voice_of(60)), record(instrument_bank.data(), 0, 0x0E));
+    EXPECT_EQ(voice_record(voice_of(60)), record(instrument_bank, 0, 0x0E));
 
     music_on = 1;
     fm_program_change(1, 4);
@@ -320,7 +337,7 @@ TEST_F(FmDriver, MusicInitFindsTheCardAndStopPutsTheBankBack) {
     music_stop();
     for (int v = 0; v < 9; ++v) EXPECT_FALSE(key_on(v)) << v;
     fm_note_on(1, 62, 200);
-    EXPECT_EQ(voice_record(voice_of(62)), record(instrument_bank.data(), 0, 0x0E))
+    EXPECT_EQ(voice_record(voice_of(62)), record(instrument_bank, 0, 0x0E))
         << "every channel back on the bank's record 0";
     music_on = 0;
     std::free(score_buffer);

@@ -57,7 +57,8 @@ class RecordingDriver : public ::testing::Test {
         path = std::filesystem::path(KITTY_TEST_BINARY_DIR) / name;
         std::ofstream(path, std::ios::binary) << text;
         buffer.assign(score_bytes + guard_bytes, guard);
-        return compile_score_file(path.c_str(), buffer.data());
+        return compile_score_file(path.c_str(),
+                                  std::span<std::uint8_t, score_bytes>(buffer.data(), score_bytes));
     }
     std::vector<std::uint8_t> compiled() const {
         return {buffer.begin(), buffer.begin() + score_end};

@@ -178,11 +178,22 @@ TEST(MachineRun, TimeLimitEndsAProgramThatWaitsForever) {
 }
 
 TEST(MachineRun, BadScriptTokensStopTheRun) {
-    for (const char* script : {"Enter Foo", "+x", "+5ms", "shot:", "F11"}) {
+    // Pauses past the clock's 2^32 ticks (235902801000 ms) too, alone or added up.
+    for (const char* script : {"Enter Foo", "+x", "+5ms", "shot:", "F11", "+9300000000000",
+                               "+99999999999999999999", "+200000000000 a +200000000000"}) {
         auto run = run_program(probe("print:ran"), headless({{"VPC_SCRIPT", script}}));
         EXPECT_EQ(run.exit_code, 2) << script;
         EXPECT_EQ(run.output, "") << script;
         EXPECT_NE(run.errors.find("VPC_SCRIPT"), std::string::npos) << script;
+    }
+}
+
+TEST(MachineRun, TimeLimitsPastTheClockAreRefused) {
+    for (const char* limit : {"235902801001", "9300000000000", "-1", "99999999999999999999"}) {
+        auto run = run_program(probe("print:ran"), headless({{"VPC_LIMIT_MS", limit}}));
+        EXPECT_EQ(run.exit_code, 2) << limit;
+        EXPECT_EQ(run.output, "") << limit;
+        EXPECT_NE(run.errors.find("VPC_LIMIT_MS"), std::string::npos) << limit;
     }
 }
 

@@ -117,7 +117,11 @@ TEST(WindowAudio, DeviceStopsInARestAndRestartsAtTheSameLag) {
     const std::string base = testing::TempDir() + "window_rest_" + std::to_string(getpid());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (base + "_1.raw").c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1); // blocks as fast as they are taken
+    // A block every 2 ms of real time, each moving machine time 8 ms: the
+    // rest of a second passes in a quarter of a second, and the host's
+    // thread has as long again to see it and stop the device before machine
+    // time passes 2 s, however loaded the machine is.
+    setenv("SDL_DISKAUDIODELAY", "2", 1);
     auto machine = std::make_unique<MachineState>();
     machine->fm_present = false;
     constexpr std::int64_t block_ns =

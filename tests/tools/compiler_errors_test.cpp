@@ -151,4 +151,34 @@ TEST(Compiler, AFaultFailsTheBuildAndWritesNothing) {
     EXPECT_FALSE(fs::exists(out / "game.pal"));
 }
 
+// A maze or a score that the game would refuse stops the build with the
+// game's own message, at the line the game would name.
+TEST(Compiler, RefusesWhatTheGameWouldRefuse) {
+    std::string maze;
+    for (int c = 0; c < 10; ++c) maze += c == 3 ? "0 0 x 0 0 0\n" : "0 0 0 0 0 0\n";
+    const struct {
+        const char* file;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"maze.txt", "// one maze\n" + maze, "maze.txt:5: Error in maze.txt line 5"},
+        {"music/tessin.txt", "%C0\n%I3\n/ a rest\nR 4\nC0 201\n",
+         "music/tessin.txt:5: Duration : Error in music file tessin.txt line 5, aborted"},
+        {"music/lumo.txt", "C0 8\n",
+         "music/lumo.txt:1: Channel Number : Missing in music file lumo.txt line 1, aborted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto data = fixture::fresh_dir("refused-data");
+        fs::copy(fixture::real_data_dir, data, fs::copy_options::recursive);
+        fixture::write(data / c.file, c.text);
+        const auto out = data / "out";
+        const auto report = datac::compile_data(
+            {data.string(), out.string(), (data / "s.png").string(), (data / "i.png").string()});
+        ASSERT_EQ(report.errors.size(), 1u);
+        EXPECT_EQ(report.errors[0], (data / c.error).string());
+        EXPECT_FALSE(fs::exists(out / "maze.txt")) << "nothing written";
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The compiler's outputs on the real data: each file has the size and layout
 // its format says, and the PCX pictures decode to the composed pictures.
 #include "fixture.h"
+#include "formats/pcx.h"
 #include "tools/datac/compiler.h"
 #include "tools/datac/legend.h"
 #include "tools/datac/manifest.h"
@@ -19,22 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Decodes the pixels of a 320x200 PCX file as the viewer does: a byte of
-// C0h or more is a count, the next byte its value; runs may cross rows.
+// Decodes the pixels of a 320x200 PCX file with the viewer's decoder.
 std::vector<unsigned char> decode_pcx(const std::vector<unsigned char>& file) {
-    std::vector<unsigned char> pixels;
-    std::size_t at = datac::pcx_header_bytes;
-    while (pixels.size() < 64000 && at < file.size()) {
-        const unsigned char b = file[at++];
-        int count = 1;
-        unsigned char value = b;
-        if (b >= 0xC0) {
-            count = b & 0x3F;
-            value = file.at(at++);
-        }
-        pixels.insert(pixels.end(), count, value);
-    }
-    return pixels;
+    std::vector<unsigned char> window(pcx_window_bytes, 0);
+    PcxDecoder decoder;
+    decoder.feed(std::span(file).subspan(pcx_header_bytes),
+                 std::span<std::uint8_t, pcx_window_bytes>(window.data(), pcx_window_bytes));
+    window.resize(pcx_screen_bytes);
+    return window;
 }
 
 class RealData : public ::testing::Test {

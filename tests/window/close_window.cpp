@@ -1,14 +1,17 @@
 // Asks an X window to close, as a window manager's close button does: the
-// WM_DELETE_WINDOW message of the window protocols.
-//   close_window WINDOW_ID
+// WM_DELETE_WINDOW message of the window protocols. With --kill, the X
+// server breaks the connection of the window's program instead, as xkill does.
+//   close_window [--kill] WINDOW_ID
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: close_window WINDOW_ID\n");
+    const bool kill = argc == 3 && std::strcmp(argv[1], "--kill") == 0;
+    if (argc != 2 && !kill) {
+        std::fprintf(stderr, "usage: close_window [--kill] WINDOW_ID\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -16,7 +19,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "close_window: no display\n");
         return 2;
     }
-    const auto window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
+    const auto window = static_cast<Window>(std::strtoul(argv[argc - 1], nullptr, 0));
+    if (kill) {
+        XKillClient(display, window);
+        XCloseDisplay(display);
+        return 0;
+    }
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

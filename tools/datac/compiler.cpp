@@ -7,6 +7,7 @@
 #include "tools/datac/maze_file.h"
 #include "tools/datac/palette.h"
 #include "tools/datac/pcx.h"
+#include "tools/datac/score_file.h"
 #include "tools/datac/source_error.h"
 #include "tools/datac/tiles.h"
 #include "tools/datac/titles.h"
@@ -116,7 +117,11 @@ CompilerReport compile_data(const CompilerPaths& paths) {
     });
     std::vector<std::string> scores;
     for (const auto& name : score_file_names())
-        attempt([&] { scores.push_back(read_text_file((data / "music" / name).string())); });
+        attempt([&] {
+            const std::string path = (data / "music" / name).string();
+            scores.push_back(read_text_file(path));
+            check_score_file(scores.back(), path, name);
+        });
     if (!report.ok()) return report;
 
     attempt([&] {

@@ -22,7 +22,8 @@ struct CompilerReport {
 // Compiles everything. Output files are written only when no source has a fault.
 CompilerReport compile_data(const CompilerPaths& paths);
 
-// The score files the game plays, copied as they stand.
+// The score files the game plays, checked with the game's own compiler and
+// copied as they stand.
 const std::vector<std::string>& score_file_names();
 
 } // namespace datac

@@ -9,16 +9,14 @@ void put16(std::vector<std::uint8_t>& out, std::size_t at, int value) {
     out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
-constexpr std::uint8_t run_flag = 0xC0; // both top bits set: a count byte
-
 } // namespace
 
 std::vector<std::uint8_t> encode_pcx(const IndexedImage& image, const Palette& palette) {
     std::vector<std::uint8_t> out(pcx_header_bytes, 0);
-    out[0] = 0x0A; // manufacturer
-    out[1] = 5;    // version: 256-colour palette at the end
-    out[2] = 1;    // run-length encoding
-    out[3] = 8;    // bits per pixel
+    out[0] = pcx_manufacturer;
+    out[1] = 5; // version: 256-colour palette at the end
+    out[2] = 1; // run-length encoding
+    out[3] = 8; // bits per pixel
     put16(out, 4, 0);
     put16(out, 6, 0);
     put16(out, 8, image.width - 1);
@@ -44,8 +42,8 @@ std::vector<std::uint8_t> encode_pcx(const IndexedImage& image, const Palette& p
             int run = 1;
             while (x + run < image.width && run < pcx_max_run && image.at(x + run, y) == value)
                 ++run;
-            if (run > 1 || value >= run_flag) {
-                out.push_back(static_cast<std::uint8_t>(run_flag | run));
+            if (run > 1 || value >= pcx_run_flag) {
+                out.push_back(static_cast<std::uint8_t>(pcx_run_flag | run));
             }
             out.push_back(value);
             x += run;

@@ -35,11 +35,13 @@ constexpr std::uint8_t reg_fnumber_low = 0xA0;
 constexpr std::uint8_t reg_key_block = 0xB0; // bit 5 key on, bits 4-2 block, 1-0 F-number high
 constexpr std::uint8_t key_on_bit = 0x20;
 constexpr std::uint8_t reg_feedback = 0xC0;
-constexpr std::array<std::uint8_t, 5> operator_regs = {0x20, 0x40, 0x60, 0x80, 0xE0};
+// Operator registers, at the operator's offset.
+constexpr std::uint8_t reg_character = 0x20;
+constexpr std::uint8_t reg_level = 0x40;
+constexpr std::uint8_t reg_attack_decay = 0x60;
+constexpr std::uint8_t reg_sustain_release = 0x80;
+constexpr std::uint8_t reg_waveform = 0xE0;
 
-// Record bytes.
-constexpr int carrier_level_byte = 3;
-constexpr int feedback_byte = 10;
 constexpr std::uint8_t level_mask = 0x3F;   // total level; the key-scale bits above it
 constexpr std::uint8_t velocity_bit = 0x80; // velocity is scaled as (velocity | 80h) / 256
 
@@ -54,14 +56,13 @@ struct Voice {
 
 std::array<Voice, voice_count> voices{};
 std::array<std::uint8_t, channel_count> programs{};
-std::span<const std::uint8_t> table = fm_builtin_instruments;
+std::span<const Instrument> table = fm_builtin_instruments;
 std::uint32_t events = 0;
 
 // Program numbers past the end of the table wrap onto its records, so that
 // no program a caller sends reads outside the table.
-const std::uint8_t* record_of(std::uint8_t program) {
-    const std::size_t records = table.size() / fm_record_bytes;
-    return table.data() + program % records * fm_record_bytes;
+const Instrument& record_of(std::uint8_t program) {
+    return table[program % table.size()];
 }
 
 std::uint8_t scaled_level(std::uint8_t level_byte, std::uint8_t velocity) {
@@ -70,17 +71,20 @@ std::uint8_t scaled_level(std::uint8_t level_byte, std::uint8_t velocity) {
     return static_cast<std::uint8_t>((level_byte & ~level_mask) | (level_mask - scaled));
 }
 
+void write_operators(std::uint8_t reg, int v, std::uint8_t modulator, std::uint8_t carrier) {
+    fm_write(static_cast<std::uint8_t>(reg + modulator_of[v]), modulator);
+    fm_write(static_cast<std::uint8_t>(reg + modulator_of[v] + carrier_step), carrier);
+}
+
 void load_instrument(int v) {
-    const std::uint8_t* r = record_of(programs[voices[v].channel]);
-    const std::uint8_t m = modulator_of[v];
-    for (std::size_t i = 0; i < operator_regs.size(); ++i) {
-        std::uint8_t carrier_value = r[2 * i + 1];
-        if (2 * i + 1 == carrier_level_byte)
-            carrier_value = scaled_level(carrier_value, voices[v].velocity);
-        fm_write(static_cast<std::uint8_t>(operator_regs[i] + m), r[2 * i]);
-        fm_write(static_cast<std::uint8_t>(operator_regs[i] + m + carrier_step), carrier_value);
-    }
-    fm_write(static_cast<std::uint8_t>(reg_feedback + v), r[feedback_byte]);
+    const Instrument& r = record_of(programs[voices[v].channel]);
+    write_operators(reg_character, v, r.modulator_character, r.carrier_character);
+    write_operators(reg_level, v, r.modulator_level,
+                    scaled_level(r.carrier_level, voices[v].velocity));
+    write_operators(reg_attack_decay, v, r.modulator_attack_decay, r.carrier_attack_decay);
+    write_operators(reg_sustain_release, v, r.modulator_sustain_release, r.carrier_sustain_release);
+    write_operators(reg_waveform, v, r.modulator_waveform, r.carrier_waveform);
+    fm_write(static_cast<std::uint8_t>(reg_feedback + v), r.feedback_connection);
 }
 
 void key_off(int v) {
@@ -120,11 +124,9 @@ std::uint16_t fm_init() {
     return fm_reset();
 }
 
-std::uint16_t fm_set_instruments(std::span<const std::uint8_t> instruments) {
-    // A table without one whole record leaves the built-in table in force.
-    table = instruments.size() >= fm_record_bytes
-                ? instruments
-                : std::span<const std::uint8_t>(fm_builtin_instruments);
+std::uint16_t fm_set_instruments(std::span<const Instrument> instruments) {
+    // An empty table leaves the built-in table in force.
+    table = instruments.empty() ? std::span<const Instrument>(fm_builtin_instruments) : instruments;
     programs.fill(0);
     return done;
 }

@@ -3,8 +3,6 @@
 
 #include "game/music/fm/fm.h"
 
-FmMachine fm_machine = {vpc::port_out, vpc::port_in, vpc::get_tick_handler, vpc::set_tick_handler};
-
 namespace {
 
 constexpr std::uint16_t index_offset = 8; // register index on write, status on read
@@ -19,21 +17,21 @@ void count_driver_tick() {
 } // namespace
 
 void fm_write(std::uint8_t reg, std::uint8_t value) {
-    fm_machine.port_out(static_cast<std::uint16_t>(fm_base_port + index_offset), reg);
-    fm_machine.port_out(static_cast<std::uint16_t>(fm_base_port + data_offset), value);
+    vpc::port_out(static_cast<std::uint16_t>(fm_base_port + index_offset), reg);
+    vpc::port_out(static_cast<std::uint16_t>(fm_base_port + data_offset), value);
 }
 
 std::uint8_t fm_status() {
-    return fm_machine.port_in(static_cast<std::uint16_t>(fm_base_port + index_offset));
+    return vpc::port_in(static_cast<std::uint16_t>(fm_base_port + index_offset));
 }
 
-FmTickHold::FmTickHold() : saved(fm_machine.get_tick_handler()) {
+FmTickHold::FmTickHold() : saved(vpc::get_tick_handler()) {
     driver_ticks = 0;
-    fm_machine.set_tick_handler(count_driver_tick);
+    vpc::set_tick_handler(count_driver_tick);
 }
 
 FmTickHold::~FmTickHold() {
-    fm_machine.set_tick_handler(saved);
+    vpc::set_tick_handler(saved);
 }
 
 std::uint32_t FmTickHold::ticks() {

@@ -1,21 +1,10 @@
-// What the FM driver needs of the machine: the card's ports and the user
-// timer tick. The driver reaches them only through fm_machine, so that a
-// recording chip can stand in for the card.
+// What the FM driver needs of the machine: the card's two ports and the user
+// timer tick.
 #pragma once
 
 #include "platform/vpc.h"
 
 #include <cstdint>
-
-struct FmMachine {
-    void (*port_out)(std::uint16_t port, std::uint8_t value);
-    std::uint8_t (*port_in)(std::uint16_t port);
-    vpc::TickHandler (*get_tick_handler)();
-    void (*set_tick_handler)(vpc::TickHandler handler);
-};
-
-// The machine's own ports and tick unless something else is put in.
-extern FmMachine fm_machine;
 
 // Writes value into chip register reg through the index and data ports.
 void fm_write(std::uint8_t reg, std::uint8_t value);

@@ -5,6 +5,10 @@
 //   mode:13|mode:3    set the video mode
 //   fill:C            fill the 320x200 screen with colour C
 //   pixel:X,Y,C       one pixel
+//   draw:C,MS         fill the screen with colour C one row at a time, busy for
+//                     MS ms of real time in all, with a machine call (no wait)
+//                     after each row
+//   flip:N,MS         N times: draw colour 1, then 2, ..., in MS ms, then wait MS ms
 //   reg:N,R,G,B       one colour register
 //   keys:N            read N keys, printing each key word in hex
 //   poll:N            poll key_waiting until N keys were read
@@ -27,6 +31,7 @@
 //   exit:N            end with code N (the default end is code 0)
 #include "platform/vpc.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,6 +53,22 @@ int number(const std::string& s, std::size_t& pos) {
 void fm_write(std::uint8_t reg, std::uint8_t value) {
     vpc::port_out(vpc::fm_card_base + 8, reg);
     vpc::port_out(vpc::fm_card_base + 9, value);
+}
+
+void draw(int colour, int ms) {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    auto video = vpc::video_window();
+    for (int y = 0; y < vpc::screen_height; ++y) {
+        for (int x = 0; x < vpc::screen_width; ++x)
+            video[static_cast<std::uint16_t>(y * vpc::screen_width + x)] =
+                static_cast<std::uint8_t>(colour);
+        const auto row_done =
+            start + std::chrono::microseconds(1000LL * ms * (y + 1) / vpc::screen_height);
+        while (clock::now() < row_done) {
+        }
+        vpc::port_in(0x201); // the game port: nothing there, only the call
+    }
 }
 
 bool fm_detect() {
@@ -82,6 +103,15 @@ void step(const std::string& arg) {
         int x = number(rest, pos), y = number(rest, pos), c = number(rest, pos);
         vpc::video_window()[static_cast<std::uint16_t>(y * vpc::screen_width + x)] =
             static_cast<std::uint8_t>(c);
+    } else if (op == "draw") {
+        int c = number(rest, pos), ms = number(rest, pos);
+        draw(c, ms);
+    } else if (op == "flip") {
+        int n = number(rest, pos), ms = number(rest, pos);
+        for (int i = 0; i < n; ++i) {
+            draw(1 + i % 2, ms);
+            vpc::delay_ms(static_cast<unsigned>(ms));
+        }
     } else if (op == "reg") {
         int n = number(rest, pos);
         std::uint8_t rgb[3];
