@@ -33,6 +33,11 @@ std::int64_t next_event_ns();
 // let the host idle, then service what came due.
 void idle_until(std::int64_t deadline_ns);
 
+// An output that was asked for (a shot, the sound recording) could not be
+// written: what and why go to the terminal now, and the machine's run ends
+// with a non-zero code (2 where the program's own code was 0).
+void output_failed(const std::string& what, const std::string& reason);
+
 // ---- idle polls (idle_poll.cpp)
 // Something a polling program may follow up happened: a tick, a key read, a
 // port write. Drawing is seen by comparing the screen.

@@ -52,6 +52,22 @@ void AudioStream::drop_start_surplus() {
     silent_fixes += zeros;
 }
 
+AudioStream::Plan AudioStream::plan(double error, std::int64_t n) {
+    Plan p;
+    // Positive: too much waits (the device is slow), drop; negative: repeat.
+    const double size = std::abs(error);
+    p.drop = error > 0;
+    p.silent = size > soft_samples
+                   ? static_cast<int>(std::min<double>(size, static_cast<double>(n / 4)))
+                   : 0;
+    const int hard = p.drop ? hard_long_samples : hard_short_samples;
+    p.sound = size > hard
+                  ? std::min<int>(1 + static_cast<int>((size - hard) / 8), static_cast<int>(n / 32))
+                  : 0;
+    p.sound_stride = n / (p.sound + 1);
+    return p;
+}
+
 void AudioStream::fill(std::span<std::int16_t> out, std::int64_t ready_sample) {
     const auto n = static_cast<std::int64_t>(out.size());
     const std::int64_t position = rendered - static_cast<std::int64_t>(queue.size());
@@ -91,22 +107,11 @@ void AudioStream::fill(std::span<std::int16_t> out, std::int64_t ready_sample) {
     const std::int64_t expected = target_queue + (starting ? start_surplus : 0);
     error_filtered += (static_cast<double>(queued - expected) - error_filtered) * error_smoothing;
 
-    // Positive: too much waits (the device is slow), drop; negative: repeat.
-    const double error = error_filtered;
-    const int wanted =
-        std::abs(error) > soft_samples
-            ? static_cast<int>(std::min<double>(std::abs(error), static_cast<double>(n / 4)))
-            : 0;
-    const bool drop = error > 0;
-    int silent_left = wanted;
-    // Inside sound only the part beyond the hard bound, at most one sample in
-    // 32 (a pitch bend of 3 %, enough for a clock 2 % off).
-    const int hard = drop ? hard_long_samples : hard_short_samples;
-    int sound_left = std::abs(error) > hard
-                         ? std::min<int>(1 + static_cast<int>((std::abs(error) - hard) / 8),
-                                         static_cast<int>(n / 32))
-                         : 0;
-    const std::int64_t sound_stride = n / (sound_left + 1);
+    const Plan corrections = plan(error_filtered, n);
+    const bool drop = corrections.drop;
+    int silent_left = corrections.silent;
+    int sound_left = corrections.sound;
+    const std::int64_t sound_stride = corrections.sound_stride;
     std::int64_t next_sound_fix = sound_stride;
 
     std::size_t src = 0;

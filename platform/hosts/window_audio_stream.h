@@ -47,6 +47,20 @@ class AudioStream {
         if (!started) keep_from_sample = std::min(keep_from_sample, sample);
     }
 
+    // How one block of n samples holds the lag, given the queue's smoothed
+    // error (queued minus target, in samples): drift within soft_samples is
+    // left alone; beyond it up to a quarter of the block goes or comes inside
+    // silence; beyond the hard bound a few samples more, evenly spread, go or
+    // come inside sound too (at most one in 32: a pitch bend of 3 %).
+    struct Plan {
+        bool drop = false;             // too much waits: samples go; else they are repeated
+        int silent = 0;                // at most this many inside runs of silence
+        int sound = 0;                 // and this many inside sound
+        std::int64_t sound_stride = 0; // output samples between two inside sound
+        bool operator==(const Plan&) const = default;
+    };
+    static Plan plan(double error, std::int64_t n);
+
     // The samples queued between the device and "ready" that the stream aims at.
     int target_queue_samples() const { return target_queue; }
     // ready_sample minus the sample handed to the device next, at the last fill.

@@ -242,5 +242,32 @@ TEST(WindowAudioStream, DeviceAskingTwiceInARowGetsNoGap) {
         ASSERT_EQ(played[i], Source::sample(first + static_cast<std::int64_t>(i), false)) << i;
 }
 
+TEST(WindowAudioStream, CorrectionPlanFollowsTheError) {
+    // Soft bound 48, hard bounds 192 (too much queued) and 96 (too little);
+    // inside silence at most a quarter of the block, inside sound one more
+    // sample per 8 beyond the hard bound, at most one in 32 of the block.
+    struct Case {
+        double error;
+        std::int64_t n;
+        AudioStream::Plan plan;
+    };
+    const Case cases[] = {
+        {0, 384, {false, 0, 0, 384}},      {48, 384, {true, 0, 0, 384}},  // jitter: left alone
+        {-48, 384, {false, 0, 0, 384}},    {49, 384, {true, 49, 0, 384}}, // dropped in silence only
+        {-60, 384, {false, 60, 0, 384}}, // repeated in silence only
+        {192, 384, {true, 96, 0, 384}},  // a quarter of the block at most
+        {-97, 384, {false, 96, 1, 192}}, // past the short bound: one in sound
+        {200, 384, {true, 96, 2, 128}},  // 8 past the long bound: two
+        {5000, 384, {true, 96, 12, 29}}, // one in 32 at most
+        {-5000, 384, {false, 96, 12, 29}}, {100, 32, {true, 8, 0, 32}}, // a short block
+    };
+    for (const Case& c : cases) {
+        const AudioStream::Plan got = AudioStream::plan(c.error, c.n);
+        EXPECT_EQ(got, c.plan) << "error " << c.error << " n " << c.n << ": drop " << got.drop
+                               << " silent " << got.silent << " sound " << got.sound << " stride "
+                               << got.sound_stride;
+    }
+}
+
 } // namespace
 } // namespace vpc::window
