@@ -87,7 +87,8 @@ void create_machine() {
     // An anonymous memory file: private to this user, and gone with the last
     // process that maps it, crash or not.
     int fd = memfd_create("vpc-machine", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, sizeof(MachineState)) != 0) {
+    // Only our own programs open it; the memory file comes with mode 0777.
+    if (fd < 0 || fchmod(fd, 0600) != 0 || ftruncate(fd, sizeof(MachineState)) != 0) {
         std::perror("vpc: machine memory");
         std::_Exit(2);
     }
@@ -201,13 +202,15 @@ void service() {
     servicing = true;
     MachineState& m = *state;
     std::int64_t now = the_host->now_ns();
-    while (m.script_next < m.script_count && m.script[m.script_next].time_ns <= now) {
-        const ScriptEvent& event = m.script[m.script_next++];
+    while (const ScriptEvent* next = next_script_event(m)) {
+        if (next->time_ns > now) break;
+        const ScriptEvent event = *next;
+        ++m.script_next;
         if (event.kind == ScriptKind::key) {
             push_key(m, event.key_word);
         } else {
             console_drain(); // the shot shows what was printed before it
-            write_shot(m, &m.script_names[event.name_offset]);
+            write_shot(m, script_shot_name(m, event));
         }
     }
     deliver_due_ticks(now);
@@ -231,9 +234,9 @@ void machine_call() {
 }
 
 std::int64_t next_event_ns() {
-    const MachineState& m = *state;
+    MachineState& m = *state;
     std::int64_t next = next_tick_ns();
-    if (m.script_next < m.script_count) next = std::min(next, m.script[m.script_next].time_ns);
+    if (const ScriptEvent* event = next_script_event(m)) next = std::min(next, event->time_ns);
     if (m.limit_ns > 0) next = std::min(next, m.limit_ns);
     return next;
 }

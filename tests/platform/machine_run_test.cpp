@@ -265,6 +265,28 @@ TEST(MachineRun, OutputsThatCannotBeWrittenAreErrors) {
     }
 }
 
+TEST(MachineRun, OnlyTheUserReachesTheMachineAndScribblesDoNoHarm) {
+    fs::path dir = scratch("scribble");
+    std::string shot_path = (dir / "s.png").string();
+    // The block's mode, seen by a program the machine started; then another
+    // program scribbles over its indices and the machine goes on: keys, the
+    // console on the screen, the script (now at its end) and a tone.
+    auto run = run_program(probe("run:'stat -L -c %a /proc/self/fd/$VPC_MACHINE_FD' "
+                                 "run:vpc_scribble waiting print:on tone:440,10 wait:100"),
+                           headless({{"VPC_SCRIPT", "+50 a +50 shot:never.png"},
+                                     {"VPC_SHOT", shot_path},
+                                     {"VPC_WAV", (dir / "s.wav").string()}}),
+                           dir.string());
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_TRUE(run.output.starts_with("600\nstatus 0\nscribbled\nstatus 0\nwaiting "))
+        << run.output;
+    EXPECT_TRUE(run.output.ends_with("on\n")) << run.output;
+    const std::vector<std::string> lines = kitty_test::shot_text(read_shot(shot_path));
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[23], "on"); // the cursor was put on the last row
+    EXPECT_FALSE(fs::exists(dir / "never.png"));
+}
+
 TEST(MachineRun, SameInputsGiveTheSameRunByteForByte) {
     std::string results[2];
     for (std::string& result : results) {
