@@ -1,5 +1,6 @@
 # Set-up, build, play and test on a Debian machine. Every target installs
-# what is missing first, so a fresh clone needs nothing but make.
+# what is missing first, so a fresh clone needs nothing but make; NO_APT=1
+# only names what is missing (for a machine where we may not install).
 
 BUILD ?= build
 SAN_BUILD ?= build-asan
@@ -7,6 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+NO_APT ?= 0
 
 DEBIAN_PACKAGES := g++ cmake make pkgconf git libgtest-dev libgmock-dev libbenchmark-dev \
 	libpng-dev libadplug-dev libsdl2-dev python3 python3-numpy sox \
@@ -22,7 +24,7 @@ FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 all: build
 
 deps:
-	@sh tools/install-deps.sh $(DEBIAN_PACKAGES)
+	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(DEBIAN_PACKAGES)
 
 configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -45,7 +47,7 @@ test-asan: deps
 # Each reader of outside input fuzzed for FUZZ_SECONDS, all at once; fails on
 # a finding (kept in $(FUZZ_BUILD)/fuzz/findings).
 fuzz: deps
-	@sh tools/install-deps.sh $(FUZZ_PACKAGES)
+	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(FUZZ_PACKAGES)
 	cmake -S . -B $(FUZZ_BUILD) -DKITTY_FUZZ=ON -DCMAKE_C_COMPILER=clang-14 \
 		-DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
@@ -54,7 +56,7 @@ fuzz: deps
 # The renderer's speed, the window's CPU use at the title picture and at the
 # menu (with its music), and the window's sound latency end to end.
 bench: build
-	@sh tools/install-deps.sh $(BENCH_PACKAGES)
+	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(BENCH_PACKAGES)
 	$(BUILD)/bench/sound_bench
 	@echo "title:"; sh bench/window_cpu.sh $(BUILD)/kitty 10
 	@echo "menu:"; sh bench/window_cpu.sh $(BUILD)/kitty 10 Return

@@ -76,7 +76,15 @@ void line_feed(MachineState& m) {
     }
 }
 
+// The cursor lives in memory any program of the machine can write: it is
+// brought onto the screen before a character goes there.
+void keep_cursor_on_screen(MachineState& m) {
+    if (m.cursor_column < 0 || m.cursor_column >= columns(m)) m.cursor_column = 0;
+    if (m.cursor_row < 0 || m.cursor_row >= text_rows) m.cursor_row = text_rows - 1;
+}
+
 void teletype(MachineState& m, std::uint8_t code) {
+    keep_cursor_on_screen(m);
     switch (code) {
     case '\r':
         m.cursor_column = 0;

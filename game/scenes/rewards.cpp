@@ -2,10 +2,10 @@
 // animated in the top-left corner with the reward music, until a key.
 #include "game/clock/clock.h"
 #include "game/data/data.h"
-#include "game/flow/flow.h"
 #include "game/music/music.h"
 #include "game/scenes/scenes.h"
 #include "game/screen/screen.h"
+#include "game/shared.h"
 #include "platform/vpc.h"
 
 #include <charconv>
