@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 namespace {
@@ -29,25 +30,25 @@ constexpr std::uint16_t card_base_port = 0x220;
 int score_file = -1;
 std::string score_path;
 std::uint8_t* buffer = nullptr;
-const std::uint8_t* instruments = nullptr;
+std::span<const Instrument> instruments;
 
-// The instrument bank's bytes, ending where an unreadable page begins.
-const std::uint8_t* fenced_instruments() {
+// The instrument bank's records, ending where an unreadable page begins.
+std::span<const Instrument> fenced_instruments() {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     void* pages =
         mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) std::abort();
     auto* fence = static_cast<std::uint8_t*>(pages) + page;
     if (mprotect(fence, page, PROT_NONE) != 0) std::abort();
-    std::uint8_t* copy = fence - instrument_bank.size();
+    auto* copy = reinterpret_cast<Instrument*>(fence - sizeof instrument_bank);
     std::copy(instrument_bank.begin(), instrument_bank.end(), copy);
-    return copy;
+    return {copy, instrument_bank.size()};
 }
 
 void game_instruments() {
     fm_reset();
     fm_init();
-    fm_set_instruments({instruments, instrument_bank.size()});
+    fm_set_instruments(instruments);
 }
 
 void load(const std::uint8_t* data, std::size_t size) {

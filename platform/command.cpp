@@ -41,6 +41,9 @@ std::string own_directory() {
 
 } // namespace
 
+// Every program started here is a process of its own and ends as one.
+void detail::end_inner_program(int) {}
+
 int run_command(const char* command_line) {
     detail::machine_call();
     detail::console_drain(); // what we printed comes before what the child prints

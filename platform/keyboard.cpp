@@ -33,6 +33,16 @@ constexpr std::array<KeyChars, 0x54> us_layout = [] {
 }();
 
 constexpr std::uint8_t scan_f1 = 0x3B, scan_f10 = 0x44;
+
+// The ring's indices live in memory that any program of the machine can
+// write: each is reduced to the ring before use.
+std::uint32_t slot(std::uint32_t index) {
+    return index % key_ring_slots;
+}
+
+bool ring_empty(const MachineState& m) {
+    return slot(m.key_head.load()) == slot(m.key_tail.load());
+}
 constexpr std::uint8_t shifted_f1 = 0x54; // shift+F1..F10 report 54h..5Dh
 
 bool is_letter(char c) {
@@ -69,9 +79,9 @@ std::uint16_t key_word_for(std::uint8_t scan, bool shift, bool caps_lock) {
 }
 
 void push_key(MachineState& machine, std::uint16_t key_word) {
-    std::uint32_t tail = machine.key_tail.load();
-    std::uint32_t next = (tail + 1) % key_ring_slots;
-    if (next == machine.key_head.load()) return; // full: the BIOS drops the key
+    std::uint32_t tail = slot(machine.key_tail.load());
+    std::uint32_t next = slot(tail + 1);
+    if (next == slot(machine.key_head.load())) return; // full: the BIOS drops the key
     machine.keys[tail] = key_word;
     machine.key_tail.store(next); // the key is in its slot before the reader can see it
 }
@@ -79,21 +89,21 @@ void push_key(MachineState& machine, std::uint16_t key_word) {
 bool key_waiting() {
     detail::machine_call();
     MachineState& m = detail::machine();
-    if (m.key_head != m.key_tail) return true;
+    if (!ring_empty(m)) return true;
     // Nothing typed and nothing new since the last look: nothing can change
     // before the next event, so idle to it.
     if (!detail::empty_poll_may_idle()) return false;
     detail::idle_until(detail::next_event_ns());
-    return m.key_head != m.key_tail;
+    return !ring_empty(m);
 }
 
 std::uint16_t read_key() {
     detail::machine_call();
     MachineState& m = detail::machine();
-    while (m.key_head == m.key_tail) detail::idle_until(detail::next_event_ns());
-    std::uint32_t head = m.key_head.load();
+    while (ring_empty(m)) detail::idle_until(detail::next_event_ns());
+    std::uint32_t head = slot(m.key_head.load());
     std::uint16_t word = m.keys[head];
-    m.key_head.store((head + 1) % key_ring_slots);
+    m.key_head.store(slot(head + 1));
     detail::note_happening();
     return word;
 }

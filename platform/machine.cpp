@@ -30,6 +30,8 @@ int code_on_close = 0;
 
 constexpr const char* machine_fd_variable = "VPC_MACHINE_FD";
 constexpr int exit_code_limit = 124; // as timeout(1) reports a run it stopped
+constexpr int exit_code_output = 2;  // as for the machine's other failures
+bool own_output_failed = false;
 
 std::int64_t env_number(const char* name, std::int64_t fallback) {
     const char* text = std::getenv(name);
@@ -85,7 +87,8 @@ void create_machine() {
     // An anonymous memory file: private to this user, and gone with the last
     // process that maps it, crash or not.
     int fd = memfd_create("vpc-machine", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, sizeof(MachineState)) != 0) {
+    // Only our own programs open it; the memory file comes with mode 0777.
+    if (fd < 0 || fchmod(fd, 0600) != 0 || ftruncate(fd, sizeof(MachineState)) != 0) {
         std::perror("vpc: machine memory");
         std::_Exit(2);
     }
@@ -141,17 +144,27 @@ void write_final_shot() {
     if (const char* path = std::getenv("VPC_SHOT"); path && *path) write_shot(*state, path);
 }
 
-void close_down(int code) {
-    if (closed || !state) return;
+// Closes down once; returns the code to end with: code, or 2 for a run that
+// should have ended with 0 but lost an output (the first program answers for
+// the whole machine's, a program it started for its own).
+int close_down(int code) {
+    if (closed || !state) return code;
     closed = true;
     console_drain();
     write_final_shot();
     if (the_host) the_host->close(code);
     console_drain();
+    const bool lost = is_first ? state->output_failed.load() : own_output_failed;
+    return code == 0 && lost ? exit_code_output : code;
 }
 
 void at_exit() {
-    close_down(0);
+    // The program returned from main or called exit; only a lost output
+    // changes how it ends.
+    if (close_down(0) != 0) {
+        std::fflush(nullptr);
+        std::_Exit(exit_code_output);
+    }
 }
 
 [[noreturn]] void stop_at_limit() {
@@ -189,18 +202,26 @@ void service() {
     servicing = true;
     MachineState& m = *state;
     std::int64_t now = the_host->now_ns();
-    while (m.script_next < m.script_count && m.script[m.script_next].time_ns <= now) {
-        const ScriptEvent& event = m.script[m.script_next++];
+    while (const ScriptEvent* next = next_script_event(m)) {
+        if (next->time_ns > now) break;
+        const ScriptEvent event = *next;
+        ++m.script_next;
         if (event.kind == ScriptKind::key) {
             push_key(m, event.key_word);
         } else {
             console_drain(); // the shot shows what was printed before it
-            write_shot(m, &m.script_names[event.name_offset]);
+            write_shot(m, script_shot_name(m, event));
         }
     }
     deliver_due_ticks(now);
     servicing = false;
     if (m.limit_ns > 0 && the_host->now_ns() >= m.limit_ns) stop_at_limit();
+}
+
+void output_failed(const std::string& what, const std::string& reason) {
+    terminal_error("vpc: " + what + ": " + reason + "\n");
+    own_output_failed = true;
+    state->output_failed = true;
 }
 
 void machine_call() {
@@ -213,9 +234,9 @@ void machine_call() {
 }
 
 std::int64_t next_event_ns() {
-    const MachineState& m = *state;
+    MachineState& m = *state;
     std::int64_t next = next_tick_ns();
-    if (m.script_next < m.script_count) next = std::min(next, m.script[m.script_next].time_ns);
+    if (const ScriptEvent* event = next_script_event(m)) next = std::min(next, event->time_ns);
     if (m.limit_ns > 0) next = std::min(next, m.limit_ns);
     return next;
 }
@@ -253,7 +274,8 @@ void set_close_code(int code) {
 }
 
 void exit_program(int code) {
-    close_down(code);
+    end_inner_program(code);
+    code = close_down(code);
     std::fflush(nullptr);
     std::exit(code);
 }

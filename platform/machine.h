@@ -33,6 +33,17 @@ std::int64_t next_event_ns();
 // let the host idle, then service what came due.
 void idle_until(std::int64_t deadline_ns);
 
+// ---- command interpreter (command.cpp)
+// Where the command interpreter runs a program inside this process (the
+// browser has no processes), its exit ends only that program: this returns
+// to run_command with code and never comes back. Anywhere else it returns.
+void end_inner_program(int code);
+
+// An output that was asked for (a shot, the sound recording) could not be
+// written: what and why go to the terminal now, and the machine's run ends
+// with a non-zero code (2 where the program's own code was 0).
+void output_failed(const std::string& what, const std::string& reason);
+
 // ---- idle polls (idle_poll.cpp)
 // Something a polling program may follow up happened: a tick, a key read, a
 // port write. Drawing is seen by comparing the screen.
@@ -54,6 +65,12 @@ std::int64_t next_tick_ns();
 // ---- script (script.cpp)
 // Parses a timeline into the machine; false and a message on a bad token.
 bool parse_script(MachineState& m, std::string_view text, std::string& error);
+// The next event of the timeline not yet serviced, or nullptr at its end.
+// Any program of the machine can write the shared block, so its position
+// and count are brought into the timeline's range first.
+const ScriptEvent* next_script_event(MachineState& m);
+// A shot event's file name, bounded by the names table.
+std::string script_shot_name(const MachineState& m, const ScriptEvent& event);
 // The key word a script key name gives ("Enter", "F1", "q", "Q", ...); 0 if none.
 std::uint16_t key_word_for_name(std::string_view name);
 

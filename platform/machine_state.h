@@ -62,6 +62,7 @@ struct MachineState {
     std::int64_t epoch_seconds;         // calendar time at machine time 0
     std::int64_t limit_ns;              // 0: no limit
     std::atomic<bool> limit_reported;   // the limit's message is printed once per machine
+    std::atomic<bool> output_failed;    // a shot or the recording could not be written
 
     // ---- headless script timeline
     std::int32_t script_count, script_next;

@@ -2,10 +2,23 @@
 #include "platform/machine.h"
 #include "platform/time_base.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 namespace vpc::detail {
+
+const ScriptEvent* next_script_event(MachineState& m) {
+    const std::int32_t count = std::clamp(m.script_count, 0, script_max_events);
+    if (m.script_next < 0 || m.script_next > count) m.script_next = count; // the timeline is over
+    return m.script_next < count ? &m.script[static_cast<std::size_t>(m.script_next)] : nullptr;
+}
+
+std::string script_shot_name(const MachineState& m, const ScriptEvent& event) {
+    const std::size_t at = std::clamp(event.name_offset, 0, script_names_bytes - 1);
+    const char* name = &m.script_names[at];
+    return {name, strnlen(name, script_names_bytes - at)};
+}
 
 bool parse_script(MachineState& m, std::string_view text, std::string& error) {
     std::int64_t time_ns = 0;

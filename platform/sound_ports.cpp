@@ -24,10 +24,15 @@ void push_sound_event(const sound::Event& event) {
     capture_sound_event(event);
     MachineState& m = machine();
     std::uint64_t tail = m.sound_tail.load(std::memory_order_relaxed);
-    if (tail - m.sound_head.load(std::memory_order_acquire) >= sound_ring_slots / 2)
-        host().sound_backlog();
+    // More than the ring holds: the indices were scribbled over, and the
+    // consumer starts again from our tail (pop_sound_event).
+    const auto used = [&m, tail] {
+        const std::uint64_t n = tail - m.sound_head.load(std::memory_order_acquire);
+        return n > sound_ring_slots ? 0 : n;
+    };
+    if (used() >= sound_ring_slots / 2) host().sound_backlog();
     auto waited = std::chrono::steady_clock::duration::zero();
-    while (tail - m.sound_head.load(std::memory_order_acquire) >= sound_ring_slots) {
+    while (used() >= sound_ring_slots) {
         if (waited > full_queue_patience) return; // nobody listens: lose the event
         std::this_thread::sleep_for(std::chrono::microseconds(100));
         waited += std::chrono::microseconds(100);
@@ -44,7 +49,12 @@ using namespace detail;
 
 bool pop_sound_event(MachineState& m, sound::Event& event) {
     std::uint64_t head = m.sound_head.load(std::memory_order_relaxed);
-    if (head == m.sound_tail.load(std::memory_order_acquire)) return false;
+    const std::uint64_t tail = m.sound_tail.load(std::memory_order_acquire);
+    if (tail - head > sound_ring_slots) { // scribbled over: what it held is lost
+        m.sound_head.store(tail, std::memory_order_release);
+        return false;
+    }
+    if (head == tail) return false;
     event = m.sound_events[head % sound_ring_slots];
     m.sound_head.store(head + 1, std::memory_order_release);
     return true;

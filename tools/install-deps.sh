@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages named on the command line that are not yet
-# installed. Uses sudo when not run as root.
+# installed, and says which; does nothing when all are there. Uses sudo when
+# not run as root. With NO_APT=1 it only names what is missing, and the build
+# goes on without it.
 set -e
 missing=""
 for pkg in "$@"; do
@@ -9,6 +11,10 @@ for pkg in "$@"; do
     fi
 done
 [ -z "$missing" ] && exit 0
+if [ "${NO_APT:-0}" = 1 ]; then
+    echo "Missing Debian packages (not installed, NO_APT=1):$missing"
+    exit 0
+fi
 echo "Installing Debian packages:$missing"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 $sudo apt-get update

@@ -1,6 +1,6 @@
-# Installs the game: the programs (by their own folders) in libexec/kitty,
-# the data in share/kitty-maze, and a launcher, desktop entry, icon and
-# manual pages for people.
+# Installs the game: the game program (by its own folder) in libexec/kitty,
+# the viewer and the launcher in bin, the data in share/kitty-maze, and a
+# desktop entry, icon and manual pages for people.
 set(KITTY_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/kitty-maze)
 set(KITTY_LIBEXEC_INSTALL_DIR ${CMAKE_INSTALL_LIBEXECDIR}/kitty)
 

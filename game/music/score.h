@@ -1,5 +1,5 @@
 // The compiled score and its channel table, shared by the score compiler and
-// the sequencer, and the seam through which both reach the driver.
+// the sequencer.
 #pragma once
 
 #include "formats/score_text.h"
@@ -23,16 +23,6 @@ extern std::array<Channel, max_channels> channel_table;
 extern std::int32_t last_countdown;
 // Offset just past the compiled score's final end mark.
 extern std::uint16_t score_end;
-
-// The driver calls and the tick read of the compiler and the sequencer; the
-// FM driver and the game's tick clock unless something else is put in.
-struct MusicDriver {
-    std::uint16_t (*note_on)(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity);
-    std::uint16_t (*note_off)(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity);
-    std::uint16_t (*program_change)(std::uint8_t channel, std::uint8_t program);
-    std::uint32_t (*ticks)();
-};
-extern MusicDriver music_driver;
 
 // Compiles the score file at path into buffer, fills the channel table and
 // sends each channel's program change. On an error the table is left empty

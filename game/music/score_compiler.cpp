@@ -2,6 +2,7 @@
 // compiled (formats/score_text.h), then the channel table filled and each
 // channel's program change sent to the driver.
 #include "game/data/data.h"
+#include "game/music/fm/fm.h"
 #include "game/music/score.h"
 
 #include <vector>
@@ -17,7 +18,7 @@ void build_channel_table(std::span<const std::uint8_t> compiled) {
     const ChannelStarts found = find_channels(compiled);
     for (int k = 0; k < found.count; ++k) {
         const ChannelStart& start = found.starts[static_cast<std::size_t>(k)];
-        music_driver.program_change(static_cast<std::uint8_t>(k), start.instrument);
+        fm_program_change(static_cast<std::uint8_t>(k), start.instrument);
         Channel& channel = channel_table[static_cast<std::size_t>(k)];
         channel.start = channel.pos = start.first_pair;
         channel.remaining = 0;

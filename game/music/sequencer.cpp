@@ -32,8 +32,6 @@ void fetch(Channel& channel, const std::uint8_t* buffer) {
 
 } // namespace
 
-MusicDriver music_driver = {fm_note_on, fm_note_off, fm_program_change, game_ticks};
-
 void sequencer_rewind() {
     last_countdown = 0;
     for (int k = 0; k < channel_count; ++k) {
@@ -50,15 +48,13 @@ void sequencer_step(const std::uint8_t* buffer) {
         if (channel.remaining != 0) continue;
         const auto midi_channel = static_cast<std::uint8_t>(k);
         if (channel.note != 0)
-            music_driver.note_off(midi_channel, static_cast<std::uint8_t>(channel.note),
-                                  music_velocity);
+            fm_note_off(midi_channel, static_cast<std::uint8_t>(channel.note), music_velocity);
         fetch(channel, buffer);
         if (channel.note != 0 && !at_end_mark(channel))
-            music_driver.note_on(midi_channel, static_cast<std::uint8_t>(channel.note),
-                                 music_velocity);
+            fm_note_on(midi_channel, static_cast<std::uint8_t>(channel.note), music_velocity);
     }
 
-    const auto now = static_cast<std::int32_t>(music_driver.ticks());
+    const auto now = static_cast<std::int32_t>(game_ticks());
     if (now <= last_countdown) return;
     last_countdown = now;
     bool all_finished = true;

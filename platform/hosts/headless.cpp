@@ -2,10 +2,13 @@
 // moves by a small step on every machine call and jumps over idle waits, so
 // a run is fast and the same inputs give the same run.
 #include "platform/host.h"
+#include "platform/machine.h"
 #include "platform/machine_state.h"
 
 #include "platform/sound/wav.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -21,11 +24,27 @@ constexpr std::int64_t call_step_ns = 1000;
 // How long the parent sleeps (real time) between looks at its running child.
 constexpr auto child_poll = std::chrono::microseconds(200);
 
+// The recording is rendered and written in blocks of this many samples.
+constexpr std::size_t block_samples = 4800; // 100 ms
+
 class HeadlessHost final : public Host {
   public:
     HeadlessHost(MachineState& machine, bool owner) : m(machine), owner(owner) {
         if (const char* path = std::getenv("VPC_WAV"); owner && path && *path) {
-            wav_path = path;
+            wav_name = std::string("VPC_WAV=") + path;
+            // A WAV's sizes are 32-bit: a run that may pass them is refused.
+            constexpr std::int64_t wav_limit_ms = WavFile::max_samples * 1000 / sound::rate_hz;
+            if (m.limit_ns == 0 || m.limit_ns / ns_per_ms > wav_limit_ms) {
+                detail::terminal_error("vpc: " + wav_name + " holds at most " +
+                                       std::to_string(wav_limit_ms) +
+                                       " ms (12 h 25 min); set VPC_LIMIT_MS to that or less\n");
+                std::_Exit(2);
+            }
+            std::string error;
+            if (!wav.open(path, error)) {
+                detail::terminal_error("vpc: " + wav_name + ": " + error + "\n");
+                std::_Exit(2);
+            }
             renderer = std::make_unique<sound::Renderer>(machine_has_fm(m));
         }
     }
@@ -39,7 +58,10 @@ class HeadlessHost final : public Host {
     void close(int) override {
         if (!owner) return;
         pump_sound();
-        if (renderer) write_wav(wav_path, samples);
+        if (!renderer) return;
+        std::string error;
+        if (!wav.close(error)) detail::output_failed(wav_name, error);
+        renderer.reset();
     }
     void child_running() override {
         if (owner) pump_sound(); // the child's sound events come to us
@@ -50,27 +72,35 @@ class HeadlessHost final : public Host {
     }
 
   private:
-    // Moves the queued events into the renderer and renders up to now, so
-    // the WAV's sample n is machine time n / 48000 s.
+    // Moves the queued events into the renderer and renders up to now into
+    // the file, so the WAV's sample n is machine time n / 48000 s.
     void pump_sound() {
         sound::Event event;
         while (pop_sound_event(m, event)) {
             if (renderer) renderer->push(event);
         }
         if (!renderer) return;
-        std::int64_t end = sound::sample_at(now_ns());
-        std::int64_t done = renderer->samples_rendered();
-        if (end <= done) return;
-        std::size_t old_size = samples.size();
-        samples.resize(old_size + static_cast<std::size_t>(end - done));
-        renderer->render(std::span<std::int16_t>(samples).subspan(old_size));
+        const std::int64_t end = sound::sample_at(now_ns());
+        while (renderer && renderer->samples_rendered() < end) {
+            const auto n = static_cast<std::size_t>(
+                std::min<std::int64_t>(end - renderer->samples_rendered(), block_samples));
+            std::span<std::int16_t> out(block.data(), n);
+            renderer->render(out);
+            std::string error;
+            if (!wav.append(out, error)) {
+                // Said once; the run goes on, to end with a non-zero code.
+                detail::output_failed(wav_name, error);
+                renderer.reset();
+            }
+        }
     }
 
     MachineState& m;
     bool owner;
-    std::unique_ptr<sound::Renderer> renderer;
-    std::string wav_path;
-    std::vector<std::int16_t> samples;
+    std::unique_ptr<sound::Renderer> renderer; // only while recording
+    std::string wav_name;
+    WavFile wav;
+    std::array<std::int16_t, block_samples> block{};
 };
 
 } // namespace

@@ -1,5 +1,5 @@
-// The score compiler: compiled bytes, channel table and program changes for
-// small scores, the error lines, and the buffer limits.
+// The score compiler: compiled bytes, channel table and the instrument each
+// channel plays for small scores, the error lines, and the buffer limits.
 #include "formats/lines.h"
 #include "music_score_fixture.h"
 
@@ -8,7 +8,6 @@
 
 namespace {
 
-using music_fixture::calls;
 using namespace std::string_literals;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -19,14 +18,15 @@ struct CompileCase {
     std::string text;
     Bytes bytes;
     std::vector<std::uint16_t> starts; // first pair of each channel
-    std::vector<std::string> programs; // program changes sent
+    std::vector<int> programs;         // the bank record each channel plays afterwards
 };
 
-class ScoreCompiler : public music_fixture::RecordingDriver,
+class ScoreCompiler : public music_fixture::OnTheCard,
                       public ::testing::WithParamInterface<CompileCase> {};
 
 TEST_P(ScoreCompiler, Compiles) {
     const CompileCase& c = GetParam();
+    for (int k = 0; k < max_channels; ++k) fm_program_change(static_cast<std::uint8_t>(k), 5);
     const ScoreResult result = compile(c.text);
     ASSERT_EQ(result.error, ScoreError::none) << "line " << result.line;
     EXPECT_EQ(compiled(), c.bytes);
@@ -37,7 +37,8 @@ TEST_P(ScoreCompiler, Compiles) {
         EXPECT_EQ(channel_table[k].remaining, 0);
         EXPECT_EQ(channel_table[k].note, 0);
     }
-    EXPECT_EQ(calls, c.programs);
+    for (std::size_t k = 0; k < c.programs.size(); ++k)
+        EXPECT_EQ(program_of(static_cast<int>(k)), c.programs[k]) << "channel " << k;
     EXPECT_EQ(last_countdown, 0);
     EXPECT_EQ(buffer[score_end], guard) << "nothing written behind the end mark";
 }
@@ -52,61 +53,61 @@ INSTANTIATE_TEST_SUITE_P(
                     "%C3\nC0 8\nG1 4\nA#-1 2\nR 4\nB#0 1\n",
                     {P, C, 3, 60, 8, 79, 4, 58, 2, 0, 4, 72, 1, T, m},
                     {3},
-                    {"program 0 0"}},
+                    {0}},
         CompileCase{"LowerCaseFixedStepsAndTrailingText",
                     "%C0\nc0 8\nC012\nr 4 and more\nD0x9z\n",
                     {P, C, 0, 60, 8, 60, 2, 0, 4, 62, 9, T, m},
                     {3},
-                    {"program 0 0"}},
+                    {0}},
         CompileCase{"CarriageReturnAndNulEndLines",
                     "%C0\r\nE0 3\r\n\r\n%C1\0F0 5"s,
                     {P, C, 0, 64, 3, T, m, P, C, 1, 65, 5, T, m},
                     {3, 10},
-                    {"program 0 0", "program 1 0"}},
+                    {0, 0}},
         CompileCase{"NegativeOctaveToNoteZeroAndHighNoteLowByte",
                     "%C0\nC-5 10\nC9 1\n",
                     {P, C, 0, 0, 10, 168, 1, T, m},
                     {3},
-                    {"program 0 0"}},
+                    {0}},
         CompileCase{"NumbersWrapBeforeTheRangeTest",
                     "%C65536\nC0 65736\n",
                     {P, C, 0, 60, 200, T, m},
                     {3},
-                    {"program 0 0"}},
+                    {0}},
         CompileCase{"InstrumentsOnlyRightBehindTheirChannelLine",
                     "%I4\n%C1\n/ a comment\n\n%I3\n%I5\nE0 2\n%I6\n%C1\nF0 1\n",
                     {P, C, 1, P, I, 3, 64, 2, T, m, P, C, 1, 65, 1, T, m},
                     {6, 13},
-                    {"program 0 3", "program 1 0"}},
+                    {3, 0}},
         CompileCase{"TwoChannelLinesInARow",
                     "%C0\n%C5\nD0 3\n",
                     {P, C, 0, T, m, P, C, 5, 62, 3, T, m},
                     {3, 8},
-                    {"program 0 0", "program 1 0"}},
+                    {0, 0}},
         // A duration of 37 ("%") before a note 67 ("C") starts a channel.
         CompileCase{"ChannelMarkerAcrossTwoPairs",
                     "%C0\nC0 37\nG0 1\n",
                     {P, C, 0, 60, 37, 67, 1, T, m},
                     {3, 7},
-                    {"program 0 0", "program 1 0"}},
+                    {0, 0}},
         // A note 37 with duration 67 does the same, out of step.
         CompileCase{"ChannelMarkerInsideOnePair",
                     "%C0\nC#-2 67\nD0 1\n",
                     {P, C, 0, 37, 67, 62, 1, T, m},
                     {3, 6},
-                    {"program 0 0", "program 1 0"}},
+                    {0, 0}},
         // The second channel starts inside note data, where "%" "I" is
         // followed by 150: no bank record, so the channel plays record 0.
         CompileCase{"InstrumentMarkerInDataOutsideTheBank",
                     "%C0\nC#-2 67\nC0 37\nC#1 150\nC0 4\n",
                     {P, C, 0, 37, 67, 60, 37, 73, 150, 60, 4, T, m},
                     {3, 9},
-                    {"program 0 0", "program 1 0"}},
+                    {0, 0}},
         CompileCase{"LongLinesAreCut",
                     "%C0\n/" + std::string(150, 'x') + "\nC0 8" + std::string(200, ' ') + "9\n",
                     {P, C, 0, 60, 8, T, m},
                     {3},
-                    {"program 0 0"}}),
+                    {0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -116,16 +117,19 @@ struct ErrorCase {
     int line;
 };
 
-class ScoreErrors : public music_fixture::RecordingDriver,
+class ScoreErrors : public music_fixture::OnTheCard,
                     public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ScoreErrors, NamesTheOffendingLine) {
     const ErrorCase& c = GetParam();
+    fm_program_change(0, 5);
+    fm_program_change(1, 5);
     const ScoreResult result = compile(c.text);
     EXPECT_EQ(result.error, c.error);
     EXPECT_EQ(result.line, c.line);
     EXPECT_EQ(channel_count, 0);
-    EXPECT_TRUE(calls.empty()) << "no program change for a refused score";
+    EXPECT_EQ(program_of(0), 5) << "no program change for a refused score";
+    EXPECT_EQ(program_of(1), 5);
 }
 
 std::string repeated(const std::string& line, int times) {
@@ -164,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ScoreError::score_too_long, 9999}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class ScoreLimits : public music_fixture::RecordingDriver {};
+class ScoreLimits : public music_fixture::OnTheCard {};
 
 TEST_F(ScoreLimits, ScoreFillingTheBufferExactlyCompiles) {
     // 3 + 2 * 9997 + 2 = 19999 bytes; one more note would leave no room.
@@ -180,7 +184,7 @@ TEST_F(ScoreLimits, ElevenChannelsFillTheTable) {
     ASSERT_EQ(compile(repeated("%C0\n%I2\nC0 1\n", 11)).error, ScoreError::none);
     EXPECT_EQ(channel_count, 11);
     EXPECT_EQ(channel_table[10].start, 10 * 10 + 6); // 10 bytes a channel
-    EXPECT_EQ(calls.back(), "program 10 2");
+    EXPECT_EQ(program_of(10), 2);
 }
 
 TEST_F(ScoreLimits, MissingFileReportsTheSystemReason) {

@@ -197,6 +197,96 @@ TEST(MachineRun, TimeLimitsPastTheClockAreRefused) {
     }
 }
 
+TEST(MachineRun, OutputsThatCannotBeWrittenAreErrors) {
+    fs::path dir = scratch("outputs");
+    struct OutputCase {
+        const char* steps;
+        Settings settings;
+        int exit_code;
+        const char* output; // what the program printed: "" when refused at the start
+        std::string error;
+    };
+    const std::string missing = (dir / "missing" / "x").string();
+    const OutputCase cases[] = {
+        {"print:ran",
+         {{"VPC_WAV", missing + ".wav"}},
+         2,
+         "",
+         "vpc: VPC_WAV=" + missing + ".wav: No such file or directory\n"},
+        {"print:ran",
+         {{"VPC_WAV", dir.string()}},
+         2,
+         "",
+         "vpc: VPC_WAV=" + dir.string() + ": Is a directory\n"},
+        {"print:ran",
+         {{"VPC_WAV", "/dev/full"}},
+         2,
+         "ran\n",
+         "vpc: VPC_WAV=/dev/full: No space left on device\n"},
+        {"print:ran",
+         {{"VPC_WAV", (dir / "long.wav").string()}, {"VPC_LIMIT_MS", "0"}},
+         2,
+         "",
+         "vpc: VPC_WAV=" + (dir / "long.wav").string() +
+             " holds at most 44739242 ms (12 h 25 min); set VPC_LIMIT_MS to that or less\n"},
+        {"print:ran",
+         {{"VPC_SHOT", "/dev/full"}},
+         2,
+         "ran\n",
+         "vpc: cannot write shot /dev/full: No space left on device\n"},
+        {"print:ran",
+         {{"VPC_SHOT", missing + ".png"}},
+         2,
+         "ran\n",
+         "vpc: cannot write shot " + missing + ".png: No such file or directory\n"},
+        {"wait:100 print:ran",
+         {{"VPC_SCRIPT", "+10 shot:" + missing + ".png"}},
+         2,
+         "ran\n",
+         "vpc: cannot write shot " + missing + ".png: No such file or directory\n"},
+        // The child took the script's shot: the first program answers for it.
+        {"run:'vpc_probe wait:100' print:ran",
+         {{"VPC_SCRIPT", "+10 shot:/dev/full"}},
+         2,
+         "status 2\nran\n",
+         "vpc: cannot write shot /dev/full: No space left on device\n"},
+        // A program that failed already keeps its own code.
+        {"exit:5",
+         {{"VPC_SHOT", "/dev/full"}},
+         5,
+         "",
+         "vpc: cannot write shot /dev/full: No space left on device\n"},
+    };
+    for (const OutputCase& c : cases) {
+        auto run = run_program(probe(c.steps), headless(c.settings), dir.string());
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.steps << " " << c.error;
+        EXPECT_EQ(run.output, c.output) << c.error;
+        EXPECT_EQ(run.errors, c.error);
+    }
+}
+
+TEST(MachineRun, OnlyTheUserReachesTheMachineAndScribblesDoNoHarm) {
+    fs::path dir = scratch("scribble");
+    std::string shot_path = (dir / "s.png").string();
+    // The block's mode, seen by a program the machine started; then another
+    // program scribbles over its indices and the machine goes on: keys, the
+    // console on the screen, the script (now at its end) and a tone.
+    auto run = run_program(probe("run:'stat -L -c %a /proc/self/fd/$VPC_MACHINE_FD' "
+                                 "run:vpc_scribble waiting print:on tone:440,10 wait:100"),
+                           headless({{"VPC_SCRIPT", "+50 a +50 shot:never.png"},
+                                     {"VPC_SHOT", shot_path},
+                                     {"VPC_WAV", (dir / "s.wav").string()}}),
+                           dir.string());
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_TRUE(run.output.starts_with("600\nstatus 0\nscribbled\nstatus 0\nwaiting "))
+        << run.output;
+    EXPECT_TRUE(run.output.ends_with("on\n")) << run.output;
+    const std::vector<std::string> lines = kitty_test::shot_text(read_shot(shot_path));
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[23], "on"); // the cursor was put on the last row
+    EXPECT_FALSE(fs::exists(dir / "never.png"));
+}
+
 TEST(MachineRun, SameInputsGiveTheSameRunByteForByte) {
     std::string results[2];
     for (std::string& result : results) {

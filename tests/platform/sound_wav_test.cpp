@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ std::uint32_t le(const std::vector<unsigned char>& b, std::size_t at, int bytes)
 TEST(SoundWav, HeaderAndSamples) {
     const std::vector<std::int16_t> samples = {0, 1, -1, 32767, -32768, 0x1234, -0x1234};
     const std::string path = std::string(KITTY_TEST_BINARY_DIR) + "/sound_wav_test.wav";
-    ASSERT_TRUE(vpc::write_wav(path, samples));
+    std::string error;
+    ASSERT_TRUE(vpc::write_wav(path, samples, error)) << error;
     std::vector<unsigned char> b = read_all(path);
     ASSERT_EQ(b.size(), 44 + 2 * samples.size());
     EXPECT_EQ(std::memcmp(b.data(), "RIFF", 4), 0);
@@ -45,8 +47,43 @@ TEST(SoundWav, HeaderAndSamples) {
         EXPECT_EQ(static_cast<std::int16_t>(le(b, 44 + 2 * i, 2)), samples[i]) << i;
 }
 
-TEST(SoundWav, UnwritablePathFails) {
-    EXPECT_FALSE(vpc::write_wav("/nonexistent-dir/x.wav", std::vector<std::int16_t>{1, 2}));
+TEST(SoundWav, StreamedInPiecesIsTheSameFile) {
+    std::vector<std::int16_t> samples(10000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(i * 7919);
+    const std::string whole = std::string(KITTY_TEST_BINARY_DIR) + "/sound_wav_whole.wav";
+    const std::string pieces = std::string(KITTY_TEST_BINARY_DIR) + "/sound_wav_pieces.wav";
+    std::string error;
+    ASSERT_TRUE(vpc::write_wav(whole, samples, error)) << error;
+    vpc::WavFile wav;
+    ASSERT_TRUE(wav.open(pieces, error)) << error;
+    std::span<const std::int16_t> rest(samples);
+    for (std::size_t n : {0u, 1u, 4095u, 4096u, 4097u})
+        if (n <= rest.size()) {
+            ASSERT_TRUE(wav.append(rest.first(n), error)) << error;
+            rest = rest.subspan(n);
+        }
+    ASSERT_TRUE(wav.append(rest, error)) << error;
+    ASSERT_TRUE(wav.close(error)) << error;
+    EXPECT_EQ(read_all(pieces), read_all(whole));
+}
+
+TEST(SoundWav, FailuresSayWhy) {
+    const std::vector<std::int16_t> two = {1, 2};
+    struct FailCase {
+        const char* path;
+        const char* reason;
+    };
+    const FailCase cases[] = {
+        {"/nonexistent-dir/x.wav", "No such file or directory"},
+        {"/", "Is a directory"},
+        {"/dev/full", "No space left on device"}, // opens; the write fails at the close
+    };
+    for (const FailCase& c : cases) {
+        std::string error;
+        EXPECT_FALSE(vpc::write_wav(c.path, two, error)) << c.path;
+        EXPECT_EQ(error, c.reason) << c.path;
+    }
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -45,6 +48,15 @@ TEST_F(RealData, CompilesWithoutErrors) {
     for (const auto& error : report_.errors) ADD_FAILURE() << error;
     EXPECT_TRUE(fs::file_size(out_ / "sheet.png") > 0);
     EXPECT_TRUE(fs::file_size(out_ / "icon.png") > 0);
+}
+
+TEST_F(RealData, WritesExactlyTheFilesTheBuildExpects) {
+    std::set<std::string> expected, written;
+    std::istringstream names(KITTY_DATA_FILES);
+    for (std::string name; names >> name;) expected.insert(name);
+    for (const auto& entry : fs::directory_iterator(out_ / "kitty"))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, expected) << "data/CMakeLists.txt lists what the data step writes";
 }
 
 TEST_F(RealData, PaletteIsSixBitAndKeepsTheFixedColours) {

@@ -2,6 +2,8 @@
 
 #include "tools/datac/source_error.h"
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 
 namespace datac {
@@ -120,6 +122,134 @@ const ArtFile& find_art(const std::vector<ArtFile>& art, const std::string& name
     throw SourceError(file, line, "no art file \"" + name + "\"");
 }
 
+// What a drawing command works on: the picture, the fields of its line, and
+// what it may draw from.
+struct Script {
+    TitlePicture& picture;
+    Fields& f;
+    const Letters& letters;
+    const std::vector<ArtFile>& art;
+    const std::string& file_name;
+    int line_no;
+};
+
+// colour INDEX R G B
+void colour_command(Script& s) {
+    const int index = s.f.number("index", 0, 255);
+    Rgb c;
+    c.r = static_cast<std::uint8_t>(s.f.number("red", 0, 255));
+    c.g = static_cast<std::uint8_t>(s.f.number("green", 0, 255));
+    c.b = static_cast<std::uint8_t>(s.f.number("blue", 0, 255));
+    s.f.end();
+    s.picture.palette[index] = c;
+}
+
+// ramp FIRST LAST R G B R G B
+void ramp_command(Script& s) {
+    const int first = s.f.number("first", 0, 255);
+    const int last = s.f.number("last", first, 255);
+    int from[3], to[3];
+    for (int& v : from) v = s.f.number("level", 0, 255);
+    for (int& v : to) v = s.f.number("level", 0, 255);
+    s.f.end();
+    for (int k = first; k <= last; ++k) {
+        const int step = k - first, steps = last - first;
+        s.picture.palette[k] =
+            Rgb{blend(from[0], to[0], step, steps), blend(from[1], to[1], step, steps),
+                blend(from[2], to[2], step, steps)};
+    }
+}
+
+// fill X Y W H COLOUR, or gradient X Y W H FIRST LAST: a box in bands.
+void box(Script& s, bool gradient) {
+    const int x = s.f.number("x", -screen_width, screen_width);
+    const int y = s.f.number("y", -screen_height, screen_height);
+    const int w = s.f.number("width", 1, screen_width);
+    const int h = s.f.number("height", 1, screen_height);
+    const int first = s.f.number("colour", 0, 255);
+    const int last = gradient ? s.f.number("last colour", 0, 255) : first;
+    s.f.end();
+    const int bands = (last > first ? last - first : first - last) + 1;
+    for (int dy = 0; dy < h; ++dy) {
+        const int band = dy * bands / h;
+        const int colour = last >= first ? first + band : first - band;
+        for (int dx = 0; dx < w; ++dx)
+            s.picture.image.set(x + dx, y + dy, static_cast<std::uint8_t>(colour));
+    }
+}
+void fill_command(Script& s) {
+    box(s, false);
+}
+void gradient_command(Script& s) {
+    box(s, true);
+}
+
+// disc X Y RADIUS COLOUR
+void disc_command(Script& s) {
+    const int cx = s.f.number("x", -screen_width, 2 * screen_width);
+    const int cy = s.f.number("y", -screen_height, 2 * screen_height);
+    const int r = s.f.number("radius", 1, screen_width);
+    const int colour = s.f.number("colour", 0, 255);
+    s.f.end();
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            if (dx * dx + dy * dy <= r * r)
+                s.picture.image.set(cx + dx, cy + dy, static_cast<std::uint8_t>(colour));
+}
+
+// tile FILE SLOT X Y SCALE
+void tile_command(Script& s) {
+    const std::string name = s.f.word("an art file name");
+    const ArtFile& file = find_art(s.art, name, s.file_name, s.line_no);
+    const int slot = s.f.number("slot", 0, static_cast<int>(file.tiles.size()) - 1);
+    const int x = s.f.number("x", -screen_width, screen_width);
+    const int y = s.f.number("y", -screen_height, screen_height);
+    const int scale = s.f.number("scale", 1, 6);
+    s.f.end();
+    if (file.tiles[slot].placeholder)
+        throw SourceError(s.file_name, s.line_no,
+                          name + " slot " + std::to_string(slot) + " is not drawn yet");
+    draw_tile(s.picture.image, file.tiles[slot].pixels, x, y, scale, true);
+}
+
+// text X Y SCALE INK OUTLINE ALIGN TEXT
+void text_command(Script& s) {
+    const int x = s.f.number("x", -screen_width, screen_width);
+    const int y = s.f.number("y", -screen_height, screen_height);
+    const int scale = s.f.number("scale", 1, 16);
+    const auto ink = s.f.colours("ink");
+    const std::string outline_word = s.f.word("an outline colour or \"-\"");
+    int outline = -1;
+    if (outline_word != "-") {
+        try {
+            outline = std::stoi(outline_word);
+        } catch (const std::exception&) {
+        }
+        if (outline < 0 || outline > 255)
+            throw SourceError(s.file_name, s.line_no, "outline is a colour 0..255 or \"-\"");
+    }
+    const std::string align = s.f.word("\"left\" or \"centre\"");
+    if (align != "left" && align != "centre")
+        throw SourceError(s.file_name, s.line_no, "align is \"left\" or \"centre\"");
+    const std::string words = s.f.rest();
+    if (words.empty()) throw SourceError(s.file_name, s.line_no, "the text is missing");
+    const int width = text_width(words, s.letters, scale, s.file_name, s.line_no);
+    draw_text(s.picture.image, words, s.letters, align == "centre" ? x - width / 2 : x, y, scale,
+              ink, outline);
+}
+
+struct Command {
+    const char* name;
+    void (*draw)(Script&);
+};
+
+// The drawing script's commands, as the header lists them.
+constexpr Command commands[] = {
+    {"colour", colour_command},     {"ramp", ramp_command}, {"fill", fill_command},
+    {"gradient", gradient_command}, {"disc", disc_command}, {"tile", tile_command},
+    {"text", text_command},
+};
+
 } // namespace
 
 Letters parse_letters(const std::string& text, const std::string& file_name) {
@@ -168,98 +298,19 @@ TitlePicture compose_title(const std::string& text, const std::string& file_name
                            const std::vector<ArtFile>& art) {
     TitlePicture picture;
     picture.palette = game_palette;
-    IndexedImage& image = picture.image;
     const auto lines = split_lines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         const int line_no = static_cast<int>(i) + 1;
         if (line.empty() || line.rfind("--", 0) == 0) continue;
-        Fields f(line, file_name, line_no);
-        const std::string command = f.word("a command");
-        if (command == "colour") {
-            const int index = f.number("index", 0, 255);
-            Rgb c;
-            c.r = static_cast<std::uint8_t>(f.number("red", 0, 255));
-            c.g = static_cast<std::uint8_t>(f.number("green", 0, 255));
-            c.b = static_cast<std::uint8_t>(f.number("blue", 0, 255));
-            f.end();
-            picture.palette[index] = c;
-        } else if (command == "ramp") {
-            const int first = f.number("first", 0, 255);
-            const int last = f.number("last", first, 255);
-            int from[3], to[3];
-            for (int& v : from) v = f.number("level", 0, 255);
-            for (int& v : to) v = f.number("level", 0, 255);
-            f.end();
-            for (int k = first; k <= last; ++k) {
-                const int step = k - first, steps = last - first;
-                picture.palette[k] =
-                    Rgb{blend(from[0], to[0], step, steps), blend(from[1], to[1], step, steps),
-                        blend(from[2], to[2], step, steps)};
-            }
-        } else if (command == "fill" || command == "gradient") {
-            const int x = f.number("x", -screen_width, screen_width);
-            const int y = f.number("y", -screen_height, screen_height);
-            const int w = f.number("width", 1, screen_width);
-            const int h = f.number("height", 1, screen_height);
-            const int first = f.number("colour", 0, 255);
-            const int last = command == "gradient" ? f.number("last colour", 0, 255) : first;
-            f.end();
-            const int bands = (last > first ? last - first : first - last) + 1;
-            for (int dy = 0; dy < h; ++dy) {
-                const int band = dy * bands / h;
-                const int colour = last >= first ? first + band : first - band;
-                for (int dx = 0; dx < w; ++dx)
-                    image.set(x + dx, y + dy, static_cast<std::uint8_t>(colour));
-            }
-        } else if (command == "disc") {
-            const int cx = f.number("x", -screen_width, 2 * screen_width);
-            const int cy = f.number("y", -screen_height, 2 * screen_height);
-            const int r = f.number("radius", 1, screen_width);
-            const int colour = f.number("colour", 0, 255);
-            f.end();
-            for (int dy = -r; dy <= r; ++dy)
-                for (int dx = -r; dx <= r; ++dx)
-                    if (dx * dx + dy * dy <= r * r)
-                        image.set(cx + dx, cy + dy, static_cast<std::uint8_t>(colour));
-        } else if (command == "tile") {
-            const std::string name = f.word("an art file name");
-            const ArtFile& file = find_art(art, name, file_name, line_no);
-            const int slot = f.number("slot", 0, static_cast<int>(file.tiles.size()) - 1);
-            const int x = f.number("x", -screen_width, screen_width);
-            const int y = f.number("y", -screen_height, screen_height);
-            const int scale = f.number("scale", 1, 6);
-            f.end();
-            if (file.tiles[slot].placeholder)
-                throw SourceError(file_name, line_no,
-                                  name + " slot " + std::to_string(slot) + " is not drawn yet");
-            draw_tile(image, file.tiles[slot].pixels, x, y, scale, true);
-        } else if (command == "text") {
-            const int x = f.number("x", -screen_width, screen_width);
-            const int y = f.number("y", -screen_height, screen_height);
-            const int scale = f.number("scale", 1, 16);
-            const auto ink = f.colours("ink");
-            const std::string outline_word = f.word("an outline colour or \"-\"");
-            int outline = -1;
-            if (outline_word != "-") {
-                try {
-                    outline = std::stoi(outline_word);
-                } catch (const std::exception&) {
-                }
-                if (outline < 0 || outline > 255)
-                    throw SourceError(file_name, line_no, "outline is a colour 0..255 or \"-\"");
-            }
-            const std::string align = f.word("\"left\" or \"centre\"");
-            if (align != "left" && align != "centre")
-                throw SourceError(file_name, line_no, "align is \"left\" or \"centre\"");
-            const std::string words = f.rest();
-            if (words.empty()) throw SourceError(file_name, line_no, "the text is missing");
-            const int width = text_width(words, letters, scale, file_name, line_no);
-            draw_text(image, words, letters, align == "centre" ? x - width / 2 : x, y, scale, ink,
-                      outline);
-        } else {
-            throw SourceError(file_name, line_no, "unknown command \"" + command + "\"");
-        }
+        Fields fields(line, file_name, line_no);
+        const std::string name = fields.word("a command");
+        const auto command = std::find_if(std::begin(commands), std::end(commands),
+                                          [&](const Command& c) { return name == c.name; });
+        if (command == std::end(commands))
+            throw SourceError(file_name, line_no, "unknown command \"" + name + "\"");
+        Script script{picture, fields, letters, art, file_name, line_no};
+        command->draw(script);
     }
     return picture;
 }
