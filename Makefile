@@ -19,7 +19,17 @@ BENCH_PACKAGES := pulseaudio pulseaudio-utils
 # The fuzz targets are built by clang, for its libFuzzer.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 
-.PHONY: all deps configure build play test test-asan fuzz bench install clean format
+# The browser build: Debian's emscripten; its tests drive Debian's chromium.
+WEB_PACKAGES := emscripten chromium
+WEB_BUILD ?= $(BUILD)/web-obj
+WEB_OUT ?= $(BUILD)/web
+WEB_PORT ?= 8000
+# Debian's emcc finds its node modules only here.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+WEB_TEST_MODULES := tests/web/node_modules/.package-lock.json
+
+.PHONY: all deps configure build play test test-asan fuzz bench install clean format web serve-web \
+	test-web
 
 all: build
 
@@ -35,8 +45,10 @@ build: configure
 play: build
 	cd $(BUILD)/kitty && ./game
 
+# The browser tests join in once `make web` has been built.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@if [ -f $(WEB_OUT)/kitty.wasm ]; then $(MAKE) --no-print-directory test-web; fi
 
 # The same tests in an AddressSanitizer and UndefinedBehaviorSanitizer build.
 test-asan: deps
@@ -62,11 +74,32 @@ bench: build
 	@echo "menu:"; sh bench/window_cpu.sh $(BUILD)/kitty 10 Return
 	sh bench/window_latency.sh $(BUILD)/bench/latency_probe bench
 
+# The game as a static web page in $(WEB_OUT): one module with both programs.
+web: build
+	@sh tools/install-deps.sh $(WEB_PACKAGES)
+	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -DKITTY_RUN_DIR=$(abspath $(BUILD))/kitty \
+		-DKITTY_WEB_OUT=$(abspath $(WEB_OUT)) > /dev/null
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web: web
+	@echo "Kitty is on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops it)"
+	cd $(WEB_OUT) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# npm comes with a Node.js of its own or as Debian's package.
+$(WEB_TEST_MODULES): tests/web/package-lock.json
+	@command -v npm > /dev/null || sh tools/install-deps.sh npm
+	cd tests/web && npm ci --no-audit --no-fund
+
+# The page in headless chromium (its build brought up to date first).
+test-web: web $(WEB_TEST_MODULES)
+	KITTY_WEB_DIR=$(abspath $(WEB_OUT)) KITTY_RUN_DIR=$(abspath $(BUILD))/kitty \
+		node --test tests/web/
+
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files '*.cpp' '*.h' ':!third_party' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) tests/web/node_modules

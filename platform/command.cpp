@@ -53,6 +53,9 @@ constexpr auto limit_grace = std::chrono::seconds(1);
 
 } // namespace
 
+// Every program started here is a process of its own and ends as one.
+void detail::end_inner_program(int) {}
+
 int run_command(const char* command_line) {
     detail::machine_call();
     detail::console_drain(); // what we printed comes before what the child prints

@@ -279,6 +279,7 @@ void set_close_code(int code) {
 }
 
 void exit_program(int code) {
+    end_inner_program(code);
     code = close_down(code);
     std::fflush(nullptr);
     std::exit(code);

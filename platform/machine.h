@@ -35,6 +35,12 @@ std::int64_t next_event_ns();
 // let the host idle, then service what came due.
 void idle_until(std::int64_t deadline_ns);
 
+// ---- command interpreter (command.cpp)
+// Where the command interpreter runs a program inside this process (the
+// browser has no processes), its exit ends only that program: this returns
+// to run_command with code and never comes back. Anywhere else it returns.
+void end_inner_program(int code);
+
 // An output that was asked for (a shot, the sound recording) could not be
 // written: what and why go to the terminal now, and the machine's run ends
 // with a non-zero code (2 where the program's own code was 0).

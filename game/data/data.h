@@ -6,22 +6,17 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
-
-constexpr int bank_bytes = 32000; // each picture bank
-
-// The first Tile of slot k of a bank.
-inline std::uint8_t* slot(std::uint8_t* bank, int k) {
-    return bank + k * 1024;
-}
 
 // Up to 10 mazes of 60 cells in grid order; all zero until loaded.
 extern std::array<std::uint8_t, maze_table_cells> maze_table;
 
-// Reads up to count bytes of the file name into dest; fatal when it cannot be opened.
-void load_file(const char* name, std::uint8_t* dest, std::uint16_t count);
+// Reads up to dest.size() bytes of the file name into dest (a shorter file
+// fills only its front); fatal when it cannot be opened.
+void load_file(const char* name, std::span<std::uint8_t> dest);
 // Reads the 768-byte palette file name into dest; fatal with its own message.
-void load_palette(const char* name, std::uint8_t* dest);
+void load_palette(const char* name, std::span<std::uint8_t, 768> dest);
 // The start-up loads: palette, plain tile, both picture blocks.
 void load_game_art();
 // Reads "maze.txt" into maze_table; fatal with the line number on a fault.

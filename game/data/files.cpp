@@ -2,51 +2,61 @@
 // a fatal report when a file cannot be opened.
 #include "game/data/data.h"
 
-#include "game/flow/flow.h"
 #include "game/screen/screen.h"
+#include "game/shared.h"
+#include "game/shutdown.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
-constexpr std::uint16_t palette_bytes = 768;
 constexpr int plain_slot = 30;           // tile_bank's all-black tile
 constexpr std::uint8_t plain_colour = 1; // always black on the screen
 constexpr int block1_first_slot = 10;
-constexpr std::uint16_t block1_bytes = 20 * 1024; // 20 tiles: slots 10..29
-constexpr std::uint16_t block2_bytes = 19 * 1024; // 19 tiles: scene_bank slots 0..18
+constexpr int block1_tiles = 20; // slots 10..29
+constexpr int block2_tiles = 19; // scene_bank slots 0..18
 
 // Prints the file's own message, then the error report with the system's
-// reason, and ends the program.
-[[noreturn]] void report_unopened(const char* format, const char* name) {
+// reason (errno as the failed call left it), and ends the program.
+[[noreturn]] void report_unread(const char* format, const char* name) {
+    const int reason = errno;
     std::printf(format, name);
     std::fflush(stdout); // the name comes before the report on the screen too
+    errno = reason;
     std::perror("Error ");
     shutdown(1);
 }
 
-// Reads up to count bytes; a shorter file fills only the front of dest.
-void read_into(const char* name, std::uint8_t* dest, std::uint16_t count, const char* format) {
+// Reads up to dest.size() bytes; a shorter file fills only the front of dest.
+// A file that opens but cannot be read (a directory) is as fatal as one that
+// does not open: its slots would stay unloaded.
+void read_into(const char* name, std::span<std::uint8_t> dest, const char* format) {
     std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) report_unopened(format, name);
-    (void)std::fread(dest, 1, count, file);
+    if (file == nullptr) report_unread(format, name);
+    (void)std::fread(dest.data(), 1, dest.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    const int reason = errno;
     std::fclose(file);
+    if (failed) {
+        errno = reason;
+        report_unread(format, name);
+    }
 }
 
 } // namespace
 
-void load_file(const char* name, std::uint8_t* dest, std::uint16_t count) {
-    read_into(name, dest, count, "%s : ");
+void load_file(const char* name, std::span<std::uint8_t> dest) {
+    read_into(name, dest, "%s : ");
 }
 
-void load_palette(const char* name, std::uint8_t* dest) {
-    read_into(name, dest, palette_bytes, "%s, ");
+void load_palette(const char* name, std::span<std::uint8_t, 768> dest) {
+    read_into(name, dest, "%s, ");
 }
 
 void load_game_art() {
-    load_palette("game.pal", game_palette.data());
-    std::memset(slot(tile_bank, plain_slot), plain_colour, 1024);
-    load_file("gblock01.grp", slot(tile_bank, block1_first_slot), block1_bytes);
-    load_file("gblock02.grp", slot(scene_bank, 0), block2_bytes);
+    load_palette("game.pal", game_palette);
+    slot(tile_bank, plain_slot).fill(plain_colour);
+    load_file("gblock01.grp", tile_bytes_of(tile_bank.subspan(block1_first_slot, block1_tiles)));
+    load_file("gblock02.grp", tile_bytes_of(scene_bank.first(block2_tiles)));
 }

@@ -1,7 +1,7 @@
 // load_mazes: "maze.txt" into maze_table, or a fatal line-numbered message.
 #include "formats/maze_text.h"
 #include "game/data/data.h"
-#include "game/flow/flow.h"
+#include "game/shutdown.h"
 
 #include <cstdio>
 #include <vector>

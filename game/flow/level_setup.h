@@ -15,7 +15,6 @@ constexpr int played_mazes = 7;  // only the first seven mazes of the file are p
 constexpr int item_slots = 4;    // tile_bank slots 1..4
 constexpr int wall_slot = 9;
 constexpr int background_slot = 0;
-constexpr std::uint16_t item_bytes = 1024; // one Tile per picture file
 
 // The item picture files by item index, each in a 15-byte field.
 using ItemName = std::array<char, 15>;
@@ -45,12 +44,12 @@ constexpr std::int16_t choice_from(std::int16_t r, std::int16_t n) {
 template <typename Random, typename Load>
 void place_items_from(Level& level, std::int16_t wanted, Random&& next_random, Load&& load) {
     level.target_slot = static_cast<std::int16_t>(choice_from(next_random(), item_slots) + 1);
-    load(item_files[wanted].data(), slot(tile_bank, level.target_slot), item_bytes);
+    load(item_files[wanted].data(), slot(tile_bank, level.target_slot));
     for (std::int16_t k = 1; k <= item_slots; ++k) {
         if (k == level.target_slot) continue;
         std::int16_t decoy = choice_from(next_random(), item_count);
         while (decoy == wanted) decoy = choice_from(next_random(), item_count);
-        load(item_files[decoy].data(), slot(tile_bank, k), item_bytes);
+        load(item_files[decoy].data(), slot(tile_bank, k));
     }
 }
 
@@ -65,6 +64,6 @@ void choose_level_art_from(Level& level, std::int16_t set, Random&& next_random,
     char wall_name[] = "wall .grp";
     background_name[5] = static_cast<char>('0' + set);
     wall_name[4] = static_cast<char>('0' + set);
-    load(wall_name, slot(tile_bank, wall_slot), item_bytes);
-    load(background_name, slot(tile_bank, background_slot), item_bytes);
+    load(wall_name, slot(tile_bank, wall_slot));
+    load(background_name, slot(tile_bank, background_slot));
 }

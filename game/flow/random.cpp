@@ -1,6 +1,6 @@
 // The program's one random generator: a linear congruential generator whose
 // upper bits give 15-bit values, seeded once at start-up.
-#include "game/flow/flow.h"
+#include "game/shared.h"
 
 namespace {
 

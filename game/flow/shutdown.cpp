@@ -1,8 +1,9 @@
 // The one exit path after start-up: undoes it in a fixed order.
+#include "game/shutdown.h"
 #include "game/clock/clock.h"
-#include "game/flow/flow.h"
 #include "game/music/music.h"
 #include "game/screen/screen.h"
+#include "game/shared.h"
 #include "platform/vpc.h"
 
 #include <cstdio>
@@ -14,10 +15,10 @@ void shutdown(std::int16_t code) {
         vpc::set_close_code(code); // closing the window instead ends the same way
         vpc::read_key();
     }
-    std::free(tile_bank);
-    tile_bank = nullptr;
-    std::free(scene_bank);
-    scene_bank = nullptr;
+    std::free(tile_bank.data());
+    tile_bank = {};
+    std::free(scene_bank.data());
+    scene_bank = {};
     if (music_on) {
         std::free(score_buffer);
         score_buffer = nullptr;

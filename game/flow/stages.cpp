@@ -7,6 +7,7 @@
 #include "game/music/music.h"
 #include "game/scenes/scenes.h"
 #include "game/screen/screen.h"
+#include "game/shutdown.h"
 
 #include <array>
 #include <cstring>

@@ -3,17 +3,17 @@
 #include "game/clock/clock.h"
 #include "game/data/data.h"
 #include "game/flow/flow.h"
-#include "game/music/fm/fm.h"
 #include "game/music/music.h"
 #include "game/scenes/scenes.h"
 #include "game/screen/screen.h"
+#include "game/shutdown.h"
 #include "platform/vpc.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-std::uint8_t* tile_bank = nullptr;
-std::uint8_t* scene_bank = nullptr;
+Bank tile_bank;
+Bank scene_bank;
 
 namespace {
 
@@ -21,9 +21,12 @@ constexpr std::uint8_t key_quit = 'q';
 constexpr std::uint8_t key_quit_capital = 'Q';
 constexpr std::uint8_t key_enter = 0x0D; // carriage return
 
-// A bank starts zeroed, so a slot that nothing loads draws nothing.
-std::uint8_t* allocate_bank() {
-    return static_cast<std::uint8_t*>(std::calloc(bank_bytes, 1));
+// A bank starts zeroed, so a slot that nothing loads draws nothing; empty
+// when there is no memory for it.
+Bank allocate_bank() {
+    void* block = std::calloc(bank_bytes, 1);
+    if (block == nullptr) return {};
+    return {static_cast<Tile*>(block), bank_slots};
 }
 
 // The two allocations come before anything else is set up, so their failure
@@ -50,11 +53,11 @@ std::uint8_t wait_menu_key() {
 void start_up() {
     screen = vpc::video_window();
     tile_bank = allocate_bank();
-    if (tile_bank == nullptr) memory_error();
+    if (tile_bank.empty()) memory_error();
     scene_bank = allocate_bank();
-    if (scene_bank == nullptr) {
-        std::free(tile_bank);
-        tile_bank = nullptr;
+    if (scene_bank.empty()) {
+        std::free(tile_bank.data());
+        tile_bank = {};
         memory_error();
     }
     install_tick();
@@ -83,6 +86,6 @@ void menu_loop() {
         init_graphics();
         play_stages();
         finale();
-        if (music_on) fm_reset();
+        if (music_on) music_reset();
     }
 }

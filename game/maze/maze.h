@@ -1,7 +1,7 @@
 // The maze walk: one level of play.
 #pragma once
 
-#include "game/flow/flow.h"
+#include "game/shared.h"
 
 #include <cstdint>
 

@@ -124,7 +124,7 @@ struct Walk {
 
 std::int16_t walk_maze(Level& level) {
     Walk walk{level};
-    save_tile(0, start_row * tile_size, save_under.data());
+    save_tile(0, start_row * tile_size, save_under);
     draw_tile(0, start_row * tile_size, slot(tile_bank, facing_right_slot));
     show_bubble(level.wish_text, slot(tile_bank, level.target_slot), 0);
 

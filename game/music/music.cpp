@@ -3,10 +3,10 @@
 // with its speaker sounds alone.
 #include "game/music/music.h"
 
-#include "game/flow/flow.h"
 #include "game/music/fm/fm.h"
 #include "game/music/instrument_bank.h"
 #include "game/music/score.h"
+#include "game/shutdown.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +53,11 @@ void music_stop() {
     fm_reset();
     fm_init();
     fm_set_instruments(instrument_bank);
+}
+
+void music_reset() {
+    if (!music_on) return;
+    fm_reset();
 }
 
 void compile_score(const char* path) {

@@ -17,5 +17,8 @@ void music_service();
 void music_rewind();
 // Silences the driver and puts the game's instruments back.
 void music_stop();
+// Silences the driver and leaves its own built-in instruments in force, as
+// at the end of a game, until the next music_stop.
+void music_reset();
 // Compiles the score file path into score_buffer.
 void compile_score(const char* path);

@@ -1,10 +1,10 @@
 // The finale after the third stage: the book grows in the middle of the
 // screen, four closing pictures follow, and the closing music plays until a key.
 #include "game/data/data.h"
-#include "game/flow/flow.h"
 #include "game/music/music.h"
 #include "game/scenes/scenes.h"
 #include "game/screen/screen.h"
+#include "game/shared.h"
 #include "platform/vpc.h"
 
 #include <cstdint>
@@ -23,7 +23,7 @@ constexpr unsigned pause_ms = 400;   // between the book and the closing picture
 void finale() {
     clear_screen();
     if (music_on) compile_score("masque.txt");
-    load_file("book.grp", slot(tile_bank, book_slot), tile_bytes);
+    load_file("book.grp", slot(tile_bank, book_slot));
     for (std::int16_t k = 1; k <= zoom_max; ++k) {
         zoom_centred(k, slot(tile_bank, book_slot));
         vpc::delay_ms(step_ms);

@@ -2,9 +2,9 @@
 // rising chirp, then speaks the stage title letter by letter with a random
 // blip per letter. No music is serviced and no key is read here.
 #include "game/data/data.h"
-#include "game/flow/flow.h"
 #include "game/scenes/scenes.h"
 #include "game/screen/screen.h"
+#include "game/shared.h"
 #include "platform/vpc.h"
 
 #include <cstdint>
@@ -46,11 +46,11 @@ constexpr std::int32_t rand_range = 32768; // random_value gives 0..32767
 const char* const thinking_text = "Kitty is thinking";
 const char* const idea_text = "Ahaaaa!  I know!";
 
-void draw_kitty(std::uint8_t* bank, int picture) {
+void draw_kitty(Bank bank, int picture) {
     draw_scaled(kitty_x, kitty_y, magnify, slot(bank, picture), no_music);
 }
 
-void draw_idea(std::uint8_t* bank, int picture) {
+void draw_idea(Bank bank, int picture) {
     draw_scaled(idea_x, idea_y, magnify, slot(bank, picture), no_music);
 }
 

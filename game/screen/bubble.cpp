@@ -26,7 +26,7 @@ std::uint8_t& pixel(int x, int y) {
 
 } // namespace
 
-void show_bubble(const char* text, const std::uint8_t* picture, std::int16_t service) {
+void show_bubble(const char* text, const Tile& picture, std::int16_t service) {
     const auto serve = [service] {
         if (music_on && service != 0) music_service();
     };

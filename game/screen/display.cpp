@@ -1,8 +1,8 @@
 // The display: the glyph capture through the graphics library, the switch to
 // mode 13h, the game palette and the clear.
-#include "game/flow/flow.h"
 #include "game/screen/graphics_library.h"
 #include "game/screen/screen.h"
+#include "game/shutdown.h"
 
 #include <cstdio>
 #include <cstring>

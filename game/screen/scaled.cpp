@@ -19,9 +19,8 @@ void fill_block(int left, int top, int k, std::uint8_t colour) {
 
 } // namespace
 
-void draw_scaled_serviced(std::int16_t x, std::int16_t y, std::int16_t k,
-                          const std::uint8_t* picture, std::int16_t service_music,
-                          ServiceRoutine service) {
+void draw_scaled_serviced(std::int16_t x, std::int16_t y, std::int16_t k, const Tile& picture,
+                          std::int16_t service_music, ServiceRoutine service) {
     for (int sx = 0; sx < tile_size; ++sx) {
         for (int sy = 0; sy < tile_size; ++sy) {
             if (service_music > 0) service();
@@ -30,13 +29,13 @@ void draw_scaled_serviced(std::int16_t x, std::int16_t y, std::int16_t k,
     }
 }
 
-void zoom_centred(std::int16_t k, const std::uint8_t* picture) {
+void zoom_centred(std::int16_t k, const Tile& picture) {
     const int half = tile_size / 2 * k;
     draw_scaled_serviced(static_cast<std::int16_t>(centre_x - half),
                          static_cast<std::int16_t>(centre_y - half), k, picture, 0, nullptr);
 }
 
-void draw_scaled(std::int16_t x, std::int16_t y, std::int16_t k, const std::uint8_t* picture,
+void draw_scaled(std::int16_t x, std::int16_t y, std::int16_t k, const Tile& picture,
                  std::int16_t service_music) {
     draw_scaled_serviced(x, y, k, picture, service_music, music_service);
 }

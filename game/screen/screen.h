@@ -3,13 +3,12 @@
 // straight into video memory; nothing clips.
 #pragma once
 
+#include "game/shared.h"
 #include "platform/vpc.h"
 
 #include <array>
 #include <cstdint>
-
-constexpr int tile_size = 32;      // a Tile is 32x32 pixels
-constexpr int tile_bytes = 1024;   // one palette index per pixel, row by row
+#include <span>
 
 // The mode 13h frame buffer: pixel (x, y) at offset y * 320 + x.
 extern vpc::VideoWindow screen;
@@ -17,8 +16,8 @@ extern vpc::VideoWindow screen;
 extern std::array<std::uint8_t, 128 * 64> glyph_table;
 // 256 entries of R, G, B, 6-bit levels, as read from the palette file.
 extern std::array<std::uint8_t, 768> game_palette;
-// The screen area under the walking Kitty (layout of a Tile).
-extern std::array<std::uint8_t, tile_bytes> save_under;
+// The screen area under the walking Kitty.
+extern Tile save_under;
 
 // ---- display, palette, text ----
 // Captures the glyphs, switches to mode 13h and loads the palette (entry 1 black).
@@ -35,21 +34,22 @@ void draw_char(std::int16_t x, std::int16_t y, std::uint8_t code, std::uint8_t c
 void draw_text(std::int16_t x, std::int16_t y, const char* text, std::uint8_t colour);
 
 // ---- tiles, sprites, magnified pictures ----
-void save_tile(std::int16_t x, std::int16_t y, std::uint8_t* buffer);
-void restore_tile(std::int16_t x, std::int16_t y, const std::uint8_t* buffer);
+void save_tile(std::int16_t x, std::int16_t y, Tile& buffer);
+void restore_tile(std::int16_t x, std::int16_t y, const Tile& buffer);
 // Draws picture with colour 0 transparent.
-void draw_tile(std::int16_t x, std::int16_t y, const std::uint8_t* picture);
+void draw_tile(std::int16_t x, std::int16_t y, const Tile& picture);
 // Clears the screen and draws the 10x6 maze grid (cell (c, r) at c * 6 + r).
-void draw_grid(const std::uint8_t* grid);
+void draw_grid(std::span<const std::uint8_t, maze_cells> grid);
 void restore_under(std::int16_t x, std::int16_t y);
-void save_and_draw(std::int16_t x, std::int16_t y, const std::uint8_t* picture);
+void save_and_draw(std::int16_t x, std::int16_t y, const Tile& picture);
 // Draws picture magnified k times centred on (160, 100), every pixel written.
-void zoom_centred(std::int16_t k, const std::uint8_t* picture);
-// Draws picture magnified k times at (x, y); one music_service per source pixel when service_music > 0.
-void draw_scaled(std::int16_t x, std::int16_t y, std::int16_t k, const std::uint8_t* picture,
+void zoom_centred(std::int16_t k, const Tile& picture);
+// Draws picture magnified k times at (x, y); one music_service per source pixel when service_music
+// > 0.
+void draw_scaled(std::int16_t x, std::int16_t y, std::int16_t k, const Tile& picture,
                  std::int16_t service_music);
 
 // ---- message bubble ----
 // Shows text and picture in the bubble, waits for a key with a character and
 // restores the screen exactly; services the music when service is not 0.
-void show_bubble(const char* text, const std::uint8_t* picture, std::int16_t service);
+void show_bubble(const char* text, const Tile& picture, std::int16_t service);

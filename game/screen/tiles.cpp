@@ -1,12 +1,12 @@
 // The 32x32 block routines, the maze drawing and the walking sprite. Offsets
 // into the video window are 16-bit and wrap modulo 65536, as on the PC.
-#include "game/data/data.h"
-#include "game/flow/flow.h"
 #include "game/screen/screen.h"
+
+#include "game/shared.h"
 
 #include <cstring>
 
-std::array<std::uint8_t, tile_bytes> save_under{};
+Tile save_under{};
 
 namespace {
 
@@ -38,8 +38,9 @@ void copy_words(std::uint8_t* dest, const std::uint8_t* src) {
 
 } // namespace
 
-void save_tile(std::int16_t x, std::int16_t y, std::uint8_t* buffer) {
+void save_tile(std::int16_t x, std::int16_t y, Tile& tile) {
     std::uint16_t row = start_offset(x, y);
+    std::uint8_t* buffer = tile.data();
     for (int r = 0; r < tile_size; ++r, buffer += tile_size, row += row_bytes) {
         if (row_fits(row)) {
             copy_words(buffer, screen.base + row);
@@ -50,8 +51,9 @@ void save_tile(std::int16_t x, std::int16_t y, std::uint8_t* buffer) {
     }
 }
 
-void restore_tile(std::int16_t x, std::int16_t y, const std::uint8_t* buffer) {
+void restore_tile(std::int16_t x, std::int16_t y, const Tile& tile) {
     std::uint16_t row = start_offset(x, y);
+    const std::uint8_t* buffer = tile.data();
     for (int r = 0; r < tile_size; ++r, buffer += tile_size, row += row_bytes) {
         if (row_fits(row)) {
             copy_words(screen.base + row, buffer);
@@ -62,8 +64,9 @@ void restore_tile(std::int16_t x, std::int16_t y, const std::uint8_t* buffer) {
     }
 }
 
-void draw_tile(std::int16_t x, std::int16_t y, const std::uint8_t* picture) {
+void draw_tile(std::int16_t x, std::int16_t y, const Tile& tile) {
     std::uint16_t row = start_offset(x, y);
+    const std::uint8_t* picture = tile.data();
     for (int r = 0; r < tile_size; ++r, picture += tile_size, row += row_bytes) {
         if (row_fits(row)) {
             std::uint8_t* line = screen.base + row;
@@ -76,7 +79,7 @@ void draw_tile(std::int16_t x, std::int16_t y, const std::uint8_t* picture) {
     }
 }
 
-void draw_grid(const std::uint8_t* grid) {
+void draw_grid(std::span<const std::uint8_t, maze_cells> grid) {
     std::memset(screen.base, 0, grid_clear_bytes);
     for (int col = 0; col < grid_columns; ++col)
         for (int row = 0; row < grid_rows; ++row)
@@ -94,10 +97,10 @@ void draw_grid(const std::uint8_t* grid) {
 }
 
 void restore_under(std::int16_t x, std::int16_t y) {
-    restore_tile(x, y, save_under.data());
+    restore_tile(x, y, save_under);
 }
 
-void save_and_draw(std::int16_t x, std::int16_t y, const std::uint8_t* picture) {
-    save_tile(x, y, save_under.data());
+void save_and_draw(std::int16_t x, std::int16_t y, const Tile& picture) {
+    save_tile(x, y, save_under);
     draw_tile(x, y, picture);
 }

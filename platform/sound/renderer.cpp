@@ -14,10 +14,14 @@
 namespace vpc::sound {
 namespace {
 
-// The speaker's square wave swings +-speaker_amplitude. A sustained FM note
-// of one voice at full volume measures about 2900 RMS from the emulator; a
-// square wave's RMS is its amplitude, and its harmonics make it sound louder
-// than a sine, so it sits a little under the note.
+// The mix of the two sources, at the game's note velocity 200. The speaker's
+// square wave swings +-speaker_amplitude: a blip of Kitty's speech measures
+// about -22.7 dBFS RMS. The FM chip's output is raised by fm_gain (8.3 dB):
+// the game's tunes with their own instruments measure -32 to -35 dBFS straight
+// from the emulator, the maze tune with every channel on the bank's loudest
+// record (as it plays after the first level of a stage) -27 dBFS; raised,
+// they lie within about 3.5 dB either side of the blips, and the loudest
+// moment of a whole game peaks near -7 dBFS, so nothing clips.
 constexpr double speaker_amplitude = 2500;
 constexpr std::size_t mix_chunk_samples = 512;
 
@@ -66,13 +70,14 @@ struct Renderer::Impl {
             if (fm_silent && speaker_silent)
                 std::fill_n(out.begin(), n, 0);
             else if (speaker_silent)
-                std::copy_n(fm_part.begin(), n, out.begin());
+                for (std::size_t i = 0; i < n; ++i) out[i] = saturate(fm_gain * fm_part[i]);
             else if (fm_silent)
                 for (std::size_t i = 0; i < n; ++i)
                     out[i] = saturate(speaker_amplitude * speaker_samples[i]);
             else
                 for (std::size_t i = 0; i < n; ++i)
-                    out[i] = saturate(fm_part[i] + speaker_amplitude * speaker_samples[i]);
+                    out[i] =
+                        saturate(fm_gain * fm_part[i] + speaker_amplitude * speaker_samples[i]);
             position += static_cast<std::int64_t>(n);
             out = out.subspan(n);
         }

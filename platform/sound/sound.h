@@ -22,6 +22,10 @@ constexpr std::int64_t sample_at(std::int64_t t_ns) {
     return t_ns / ns_per_second * rate_hz + t_ns % ns_per_second * rate_hz / ns_per_second;
 }
 
+// The FM chip's output is raised by this factor in the mix with the speaker
+// (renderer.cpp says why).
+constexpr double fm_gain = 2.6;
+
 enum class EventKind : std::uint8_t {
     opl_write,    // reg = OPL register 0x00..0xFF, value = data byte
     speaker_tone, // reg = timer divisor (1..65535), value unused

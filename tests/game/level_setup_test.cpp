@@ -19,10 +19,10 @@ struct DrawScript {
     std::vector<std::int16_t> values;
     std::size_t next = 0;
     std::vector<Load> loads;
-    std::vector<std::uint8_t> bank = std::vector<std::uint8_t>(bank_bytes);
+    std::vector<Tile> bank = std::vector<Tile>(bank_slots);
 
-    DrawScript() { tile_bank = bank.data(); }
-    ~DrawScript() { tile_bank = nullptr; }
+    DrawScript() { tile_bank = bank; }
+    ~DrawScript() { tile_bank = {}; }
 
     auto random() {
         return [this] {
@@ -31,9 +31,11 @@ struct DrawScript {
         };
     }
     auto loader() {
-        return [this](const char* name, std::uint8_t* dest, std::uint16_t count) {
-            loads.push_back({name, static_cast<int>((dest - tile_bank) / 1024), count});
-            EXPECT_EQ((dest - tile_bank) % 1024, 0);
+        return [this](const char* name, std::span<std::uint8_t> dest) {
+            const auto offset = dest.data() - tile_bank.front().data();
+            loads.push_back({name, static_cast<int>(offset / tile_bytes),
+                             static_cast<std::uint16_t>(dest.size())});
+            EXPECT_EQ(offset % tile_bytes, 0);
         };
     }
 };

@@ -2,10 +2,10 @@
 // video window and banks of our own with the game's glyphs; keys come from
 // the in-process machine's keyboard buffer.
 #include "game/data/data.h"
-#include "game/flow/flow.h"
 #include "game/music/music.h"
 #include "game/scenes/scenes.h"
 #include "game/screen/screen.h"
+#include "game/shared.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "scenes_fixture.h"
@@ -31,11 +31,11 @@ class RewardScreens : public ::testing::Test {
         saved_mistakes = mistake_count;
         window.assign(vpc::video_window_bytes, 0);
         screen = vpc::VideoWindow{window.data()};
-        for (int s = 0; s < 31; ++s) std::fill_n(slot(tiles.data(), s), 1024, 100 + s);
-        for (int s = 0; s < 19; ++s)
-            std::fill_n(slot(scenes.data(), s), 1024, scenes_fixture::scene_colour(s));
-        tile_bank = tiles.data();
-        scene_bank = scenes.data();
+        for (int s = 0; s < bank_slots; ++s)
+            slot(tiles, s).fill(static_cast<std::uint8_t>(100 + s));
+        for (int s = 0; s < 19; ++s) slot(scenes, s).fill(scenes_fixture::scene_colour(s));
+        tile_bank = tiles;
+        scene_bank = scenes;
         ASSERT_EQ(music_on, 0);
         // Past the in-process machine's own scripted keys, with none waiting.
         vpc::delay_ms(300);
@@ -56,11 +56,11 @@ class RewardScreens : public ::testing::Test {
     }
 
     std::vector<std::uint8_t> window;
-    std::vector<std::uint8_t> tiles = std::vector<std::uint8_t>(bank_bytes);
-    std::vector<std::uint8_t> scenes = std::vector<std::uint8_t>(bank_bytes);
+    std::vector<Tile> tiles = std::vector<Tile>(bank_slots);
+    std::vector<Tile> scenes = std::vector<Tile>(bank_slots);
     vpc::VideoWindow saved_screen{};
-    std::uint8_t* saved_tiles = nullptr;
-    std::uint8_t* saved_scenes = nullptr;
+    Bank saved_tiles;
+    Bank saved_scenes;
     std::int16_t saved_mistakes = 0;
 };
 

@@ -2,9 +2,9 @@
 // window of our own, filled with a pattern so that a skipped or misplaced
 // pixel shows.
 #include "game/data/data.h"
-#include "game/flow/flow.h"
 #include "game/screen/scaled.h"
 #include "game/screen/screen.h"
+#include "game/shared.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class Tiles : public ::testing::Test {
         saved_screen = screen;
         screen.base = window.data();
         saved_bank = tile_bank;
-        tile_bank = bank.data();
+        tile_bank = bank;
     }
     void TearDown() override {
         screen = saved_screen;
@@ -35,15 +35,14 @@ class Tiles : public ::testing::Test {
     }
 
     std::vector<std::uint8_t> window = std::vector<std::uint8_t>(vpc::video_window_bytes);
-    std::vector<std::uint8_t> bank = std::vector<std::uint8_t>(bank_bytes);
+    std::vector<Tile> bank = std::vector<Tile>(bank_slots);
     vpc::VideoWindow saved_screen{};
-    std::uint8_t* saved_bank = nullptr;
+    Bank saved_bank;
 };
 
 // A Tile whose every pixel differs from its neighbours, 0 where hole(px, py).
-template <typename Hole>
-std::array<std::uint8_t, tile_bytes> pattern_tile(std::uint8_t base, Hole hole) {
-    std::array<std::uint8_t, tile_bytes> t{};
+template <typename Hole> Tile pattern_tile(std::uint8_t base, Hole hole) {
+    Tile t{};
     for (int py = 0; py < tile_size; ++py)
         for (int px = 0; px < tile_size; ++px)
             t[py * tile_size + px] =
@@ -62,19 +61,19 @@ TEST_F(Tiles, SaveThenRestoreLeavesTheScreenAsItWas) {
     for (const Place p : places) {
         SCOPED_TRACE(::testing::Message() << "at " << p.x << "," << p.y);
         const std::vector<std::uint8_t> before = window;
-        std::array<std::uint8_t, tile_bytes> buffer{};
-        save_tile(p.x, p.y, buffer.data());
+        Tile buffer{};
+        save_tile(p.x, p.y, buffer);
         for (int py = 0; py < tile_size; ++py)
             for (int px = 0; px < tile_size; ++px)
                 ASSERT_EQ(buffer[py * tile_size + px], at(p.x + px, p.y + py));
         for (int py = 0; py < tile_size; ++py) // scribble over the area
             for (int px = 0; px < tile_size; ++px)
                 window[static_cast<std::uint16_t>((p.y + py) * width + p.x + px)] = 0xEE;
-        restore_tile(p.x, p.y, buffer.data());
+        restore_tile(p.x, p.y, buffer);
         EXPECT_EQ(window, before);
 
         const auto kitty = pattern_tile(9, [](int px, int py) { return (px + py) % 3 == 0; });
-        save_and_draw(p.x, p.y, kitty.data());
+        save_and_draw(p.x, p.y, kitty);
         EXPECT_NE(window, before);
         restore_under(p.x, p.y);
         EXPECT_EQ(window, before);
@@ -83,19 +82,19 @@ TEST_F(Tiles, SaveThenRestoreLeavesTheScreenAsItWas) {
 
 TEST_F(Tiles, DrawTileSkipsColourZeroOnly) {
     const std::vector<std::uint8_t> before = window;
-    const std::array<std::uint8_t, tile_bytes> empty{};
-    draw_tile(37, 41, empty.data());
+    const Tile empty{};
+    draw_tile(37, 41, empty);
     EXPECT_EQ(window, before);
 
     const auto full = pattern_tile(3, [](int, int) { return false; });
-    draw_tile(37, 41, full.data());
+    draw_tile(37, 41, full);
     for (int py = 0; py < tile_size; ++py)
         for (int px = 0; px < tile_size; ++px)
             ASSERT_EQ(at(37 + px, 41 + py), full[py * tile_size + px]);
 
     window = before;
     const auto holed = pattern_tile(5, [](int px, int py) { return px == py || px < 3; });
-    draw_tile(37, 41, holed.data());
+    draw_tile(37, 41, holed);
     for (int y = 38; y < 41 + tile_size + 3; ++y) {
         for (int x = 34; x < 37 + tile_size + 3; ++x) {
             const int px = x - 37, py = y - 41;
@@ -114,9 +113,9 @@ TEST_F(Tiles, DrawGridPutsEachCellOverTheBackground) {
     auto background = pattern_tile(40, [](int, int) { return false; });
     auto wall = pattern_tile(90, [](int px, int) { return px % 2 == 0; });
     auto item = pattern_tile(20, [](int, int py) { return py < 8; });
-    std::copy(background.begin(), background.end(), slot(tile_bank, 0));
-    std::copy(wall.begin(), wall.end(), slot(tile_bank, 9));
-    std::copy(item.begin(), item.end(), slot(tile_bank, 2));
+    slot(tile_bank, 0) = background;
+    slot(tile_bank, 9) = wall;
+    slot(tile_bank, 2) = item;
     window[65535] = 0xAB;
 
     std::array<std::uint8_t, maze_cells> grid{};
@@ -124,8 +123,8 @@ TEST_F(Tiles, DrawGridPutsEachCellOverTheBackground) {
     grid[9 * 6 + 5] = 9; // bottom-right
     grid[3 * 6 + 4] = 2; // column 3, row 4
     grid[7 * 6 + 1] = 6; // a value with no picture: the floor alone
-    std::fill_n(slot(tile_bank, 5), 4 * tile_bytes, std::uint8_t{0x77});
-    draw_grid(grid.data());
+    for (int k = 5; k <= 8; ++k) slot(tile_bank, k).fill(0x77);
+    draw_grid(grid);
 
     for (int col = 0; col < 10; ++col) {
         for (int row = 0; row < 6; ++row) {
@@ -147,8 +146,8 @@ TEST_F(Tiles, DrawGridPutsEachCellOverTheBackground) {
 // Checks a magnified picture: source pixel (sx, sy) fills the k x k block
 // at (x0 + sx * k, y0 + sy * k), and nothing around the square changes.
 void expect_magnified(const std::vector<std::uint8_t>& before,
-                      const std::vector<std::uint8_t>& after,
-                      const std::array<std::uint8_t, tile_bytes>& picture, int x0, int y0, int k) {
+                      const std::vector<std::uint8_t>& after, const Tile& picture, int x0, int y0,
+                      int k) {
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < width; ++x) {
             const int sx = (x - x0) / k, sy = (y - y0) / k;
@@ -164,7 +163,7 @@ TEST_F(Tiles, ZoomCentredWritesEveryPixelOfTheSquare) {
     const auto picture = pattern_tile(11, [](int px, int py) { return (px * py) % 5 == 0; });
     for (int k = 1; k <= 5; ++k) {
         const std::vector<std::uint8_t> before = window;
-        zoom_centred(static_cast<std::int16_t>(k), picture.data());
+        zoom_centred(static_cast<std::int16_t>(k), picture);
         expect_magnified(before, window, picture, 160 - 16 * k, 100 - 16 * k, k);
     }
 }
@@ -183,13 +182,13 @@ TEST_F(Tiles, DrawScaledServicesOncePerSourcePixelOnlyWhenAsked) {
     for (const Case c : {Case{1, 1024}, Case{2, 1024}, Case{0, 0}, Case{-1, 0}}) {
         service_calls = 0;
         const std::vector<std::uint8_t> before = window;
-        draw_scaled_serviced(13, 7, 3, picture.data(), c.flag, count_service);
+        draw_scaled_serviced(13, 7, 3, picture, c.flag, count_service);
         EXPECT_EQ(service_calls, c.calls) << "flag " << c.flag;
         expect_magnified(before, window, picture, 13, 7, 3);
     }
     // Without the flag the game's own routine must not touch the music either.
     const std::vector<std::uint8_t> before = window;
-    draw_scaled(200, 90, 2, picture.data(), 0);
+    draw_scaled(200, 90, 2, picture, 0);
     expect_magnified(before, window, picture, 200, 90, 2);
 }
 

@@ -13,6 +13,7 @@
 
 #include "run_program.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -115,6 +116,18 @@ inline void make_directory(const std::filesystem::path& dir) {
         }
         text << "\n";
     }
+}
+
+// A PCX picture of one colour: 64000 pixels in runs of 63 and one of 55.
+inline void write_plain_pcx(const std::filesystem::path& file, std::uint8_t colour) {
+    std::vector<char> bytes(128, 0);
+    bytes[0] = 0x0A;
+    for (int left = 64000; left > 0; left -= 63) {
+        bytes.push_back(static_cast<char>(0xC0 | std::min(left, 63)));
+        bytes.push_back(static_cast<char>(colour));
+    }
+    std::ofstream(file, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // An indexed screenshot: one palette index per pixel, compared whole.

@@ -195,8 +195,9 @@ TEST(SoundRenderer, AWokenChipSoundsAsIfItHadRunThrough) {
     int worst = 0;
     for (std::size_t i = woken; i < length; ++i)
         worst = std::max(worst, std::abs(rested[i] - ran[i]));
-    // Only the faded operators' phases stayed put: each adds 0 or -1.
-    EXPECT_LE(worst, 2);
+    // Only the faded operators' phases stayed put: each adds 0 or -1 to the
+    // chip's output, which the mix raises by fm_gain and rounds.
+    EXPECT_LE(worst, 2 * vpc::sound::fm_gain + 1);
 }
 
 TEST(SoundRenderer, SpeakerToneSoundsExactlyWhenAndAsLongAsAsked) {

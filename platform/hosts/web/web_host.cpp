@@ -1,0 +1,211 @@
+// The browser host: machine time is the page's monotonic clock from power on;
+// the screen goes to the page's canvas, keys, taps and gamepad presses come
+// from the page as PC keys, and the sound goes to Web Audio. The program runs
+// on the page's only thread, so every idle point gives the page its turn: the
+// program's stack is put aside until the next tick, key or frame is due.
+#include "platform/hosts/web/web_host.h"
+#include "platform/host.h"
+#include "platform/hosts/web/web_audio.h"
+#include "platform/machine.h"
+#include "platform/machine_state.h"
+#include "platform/vpc.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace vpc {
+namespace {
+
+constexpr std::int64_t ms_ns = 1'000'000;
+constexpr std::int64_t frame_period_ns = 16'666'667; // the page's frames, at most
+// A machine call lasts at least as long as an I/O cycle on the PC's bus. The
+// page's clock is too coarse to wait that long, so machine time is pushed on
+// by it instead: it never runs behind the page's clock.
+constexpr std::int64_t bus_cycle_ns = 1'000;
+// A program busy this long without an idle point still lets the page in,
+// so keys, frames and the page itself stay alive.
+constexpr std::int64_t busy_yield_ns = 50 * ms_ns;
+
+std::int64_t page_clock_ns() {
+    return static_cast<std::int64_t>(std::llround(emscripten_get_now() * 1e6));
+}
+
+// What the monitor showed last, to tell whether the screen changed.
+struct ScreenCopy {
+    bool valid = false;
+    std::uint8_t mode = 0;
+    decltype(MachineState::palette) palette{};
+    std::array<std::uint8_t, screen_width * screen_height> video{};
+    decltype(MachineState::text) text{};
+
+    // True (and remembers it) when m's screen differs from the copy.
+    bool update(const MachineState& m) {
+        const bool graphics = m.mode == mode_graphics;
+        const std::size_t video_bytes = graphics ? video.size() : 0;
+        bool same = valid && mode == m.mode && palette == m.palette &&
+                    std::equal(m.video.begin(), m.video.begin() + video_bytes, video.begin());
+        if (!graphics) same = same && text == m.text;
+        if (same) return false;
+        valid = true;
+        mode = m.mode;
+        palette = m.palette;
+        std::copy(m.video.begin(), m.video.begin() + video_bytes, video.begin());
+        text = m.text;
+        return true;
+    }
+};
+
+class WebHost;
+WebHost* the_web_host = nullptr; // for the page's look at the screen
+
+class WebHost final : public Host {
+  public:
+    explicit WebHost(MachineState& machine) : m(machine), audio(machine) {
+        origin_ns = page_clock_ns();
+        last_yield_ns = 0;
+        the_web_host = this;
+    }
+    ~WebHost() override { the_web_host = nullptr; }
+
+    std::int64_t now_ns() override { return std::max(page_clock_ns() - origin_ns, pushed_ns); }
+
+    void on_call() override {
+        const std::int64_t now = now_ns();
+        pushed_ns = now + bus_cycle_ns;
+        if (now >= next_audio_ns) service_audio(now);
+        if (now - last_yield_ns >= busy_yield_ns) {
+            present_if_changed(now);
+            yield(0);
+            take_keys();
+        }
+    }
+
+    void idle_until(std::int64_t deadline_ns) override {
+        for (;;) {
+            std::int64_t now = now_ns();
+            if (take_keys()) return; // a key: the program wants to see it now
+            present_if_changed(now);
+            service_audio(now);
+            now = now_ns();
+            if (now >= deadline_ns) return;
+            std::int64_t wake = deadline_ns;
+            if (audio.playing()) wake = std::min(wake, next_audio_ns);
+            if (present_waiting) wake = std::min(wake, next_frame_ns);
+            // The page's timers count whole milliseconds; the last part of a
+            // wait only yields, so the program wakes close to its deadline.
+            const std::int64_t left = wake - now;
+            yield(left >= ms_ns ? static_cast<int>(std::min<std::int64_t>(left / ms_ns, 1000)) : 0);
+        }
+    }
+
+    void close(int exit_code) override {
+        present_if_changed(now_ns(), true);
+        web_program_end(exit_code);
+    }
+
+    void child_running() override {} // programs run in-module, never beside us
+
+    void sound_backlog() override { service_audio(now_ns()); }
+
+    const Frame& shown() const { return composed; }
+
+  private:
+    void yield(int ms) {
+        web_wait(ms);
+        last_yield_ns = now_ns();
+    }
+
+    // Puts the page's keys into the BIOS buffer; true if any went in.
+    bool take_keys() {
+        bool keyed = false;
+        for (int key = web_take_key(); key >= 0; key = web_take_key()) {
+            const std::uint16_t word = key_word_for(static_cast<std::uint8_t>(key & 0xFF),
+                                                    (key & 0x100) != 0, (key & 0x200) != 0);
+            if (!word) continue;
+            push_key(m, word);
+            keyed = true;
+        }
+        return keyed;
+    }
+
+    // Shows the screen if it changed, at most once a page frame (or now,
+    // when the program ends).
+    void present_if_changed(std::int64_t now, bool at_once = false) {
+        if (!present_waiting) present_waiting = seen.update(m);
+        if (!present_waiting || (!at_once && now < next_frame_ns)) return;
+        present_waiting = false;
+        next_frame_ns = now + frame_period_ns;
+        compose_frame(m, composed);
+        rgba.resize(composed.pixels.size() * 4);
+        for (std::size_t i = 0; i < composed.pixels.size(); ++i) {
+            const std::uint8_t* colour = &composed.palette[composed.pixels[i] * 3u];
+            rgba[i * 4] = colour[0];
+            rgba[i * 4 + 1] = colour[1];
+            rgba[i * 4 + 2] = colour[2];
+            rgba[i * 4 + 3] = 255;
+        }
+        web_present(rgba.data(), composed.width, composed.height);
+    }
+
+    void service_audio(std::int64_t now) {
+        next_audio_ns = now + web::WebAudio::service_period_ns;
+        audio.service(now);
+    }
+
+    MachineState& m;
+    web::WebAudio audio;
+    std::int64_t origin_ns = 0, pushed_ns = 0, last_yield_ns = 0;
+    std::int64_t next_frame_ns = 0, next_audio_ns = 0;
+    ScreenCopy seen;
+    bool present_waiting = false;
+    Frame composed;
+    std::vector<std::uint8_t> rgba;
+};
+
+} // namespace
+
+// The browser is the web build's window: the programs it starts run in this
+// same module and never join from elsewhere.
+std::unique_ptr<Host> make_window_host(MachineState& machine, bool) {
+    return std::make_unique<WebHost>(machine);
+}
+
+std::unique_ptr<Host> make_window_joined_host(MachineState& machine) {
+    return std::make_unique<WebHost>(machine);
+}
+
+} // namespace vpc
+
+// For the page and its tests: the screen as last shown, as palette indices
+// and 8-bit colours, exactly what the headless host writes into its shots.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE int web_shown_width() {
+    return vpc::the_web_host ? vpc::the_web_host->shown().width : 0;
+}
+EMSCRIPTEN_KEEPALIVE int web_shown_height() {
+    return vpc::the_web_host ? vpc::the_web_host->shown().height : 0;
+}
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_shown_pixels() {
+    return vpc::the_web_host ? vpc::the_web_host->shown().pixels.data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_shown_palette() {
+    return vpc::the_web_host ? vpc::the_web_host->shown().palette.data() : nullptr;
+}
+}
+
+// A fingerprint of the machine's screen memory and colours now, so the page
+// can tell whether a picture it knows (the menu) is still what shows.
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t web_screen_hash() {
+    const vpc::MachineState& m = vpc::detail::machine();
+    std::uint32_t hash = 2166136261u; // FNV-1a
+    auto mix = [&hash](std::uint8_t byte) { hash = (hash ^ byte) * 16777619u; };
+    mix(m.mode);
+    for (std::size_t i = 0; i < vpc::screen_width * vpc::screen_height; ++i) mix(m.video[i]);
+    for (std::uint8_t level : m.palette) mix(level);
+    return hash;
+}

@@ -1,0 +1,39 @@
+// Inside the browser host: the calls into the page (web_host.js) that more
+// than one of its files makes.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// Sleeps at most ms milliseconds, giving the page its turn; a key, tap or
+// gamepad press from the page ends the sleep at once. ms <= 0 only yields.
+void web_wait(int ms);
+// The next key the page has for the machine: set-1 scan code in bits 0-7,
+// shift in bit 8, caps lock in bit 9; -1 when none waits.
+int web_take_key();
+// Shows a picture of width x height RGBA pixels on the page's canvas.
+void web_present(const std::uint8_t* rgba, int width, int height);
+// Samples (48000 Hz) the page's sound output wants now to stay ahead_samples
+// ahead of what it plays; -1 while it cannot play (no gesture yet).
+int web_audio_wanted(int ahead_samples);
+// Hands the next count samples to the sound output.
+void web_audio_post(const std::int16_t* samples, int count);
+// The output starts a fresh stretch: the next samples play ahead_samples from now.
+void web_audio_restart(int ahead_samples);
+// Bytes the programs printed since the last call, at most capacity of them.
+int web_console_take(char* bytes, int capacity);
+// One line for the browser's own console (the machine's terminal).
+void web_log(const char* line);
+// A command of the command interpreter ended with status.
+void web_command_done(const char* command_line, int status);
+// The program that powered the machine on ended with code.
+void web_program_end(int code);
+}
+
+namespace vpc::web {
+
+inline void command_done(const char* command_line, int status) {
+    web_command_done(command_line, status);
+}
+
+} // namespace vpc::web
