@@ -65,14 +65,14 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The renderer's speed, the window's CPU use at the title picture and at the
-# menu (with its music), and the window's sound latency end to end.
+# One table of the project's figures (bench/bench.py): the window's CPU use
+# at the title and at the menu with and without its music, game and sound
+# server apart; the window's sound latency end to end; headless start-up and
+# a whole headless game; the renderer's speed. BENCH_RUNS repeats each.
+BENCH_RUNS ?= 5
 bench: build
 	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(BENCH_PACKAGES)
-	$(BUILD)/bench/sound_bench
-	@echo "title:"; sh bench/window_cpu.sh $(BUILD)/kitty 10
-	@echo "menu:"; sh bench/window_cpu.sh $(BUILD)/kitty 10 Return
-	sh bench/window_latency.sh $(BUILD)/bench/latency_probe bench
+	python3 bench/bench.py $(BUILD) $(BENCH_RUNS)
 
 # The game as a static web page in $(WEB_OUT): one module with both programs.
 web: build

@@ -37,4 +37,6 @@ for (t_event, kind), i in zip(events, onsets):
     by_kind.setdefault(kind, []).append((heard_ns - t_event) / 1e6)
 for kind, ms in by_kind.items():
     ms = np.array(ms)
-    print(f"{kind}: {len(ms)} tones, latency {ms.min():.1f}-{ms.max():.1f} ms, mean {ms.mean():.1f} ms")
+    values = " ".join(f"{v:.2f}" for v in ms)
+    print(f"{kind}: {len(ms)} tones, latency {ms.min():.1f}-{ms.max():.1f} ms, mean {ms.mean():.1f} ms;"
+          f" values {values}")

@@ -1,8 +1,10 @@
 #!/bin/sh
 # CPU use of the game in its window while it waits for a key, as a whole
-# process (every thread, the sound library's included), read from
-# /proc/PID/stat over a fixed stretch of real time. Runs under its own Xvfb
-# and, unless SOUND=none, its own PulseAudio server with a null sink.
+# process (every thread, the sound library's included), and of the sound
+# server beside it, read from /proc/PID/stat over a fixed stretch of real
+# time. Runs under its own Xvfb and, unless SOUND=none, its own PulseAudio
+# server with a null sink. Prints "game G server S" (% of one core; S is 0
+# without a server).
 #   window_cpu.sh RUN_DIR [SECONDS] [KEYS]
 # KEYS: what is typed before measuring ("" stays at the title picture,
 # "Return" goes on to the menu).
@@ -48,15 +50,19 @@ game_pid=$!
 sleep 3
 for key in $keys; do xdotool key "$key"; sleep 1; done
 sleep 2
-cpu() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+server_pid=0
+[ -n "$pulse_started" ] && server_pid=$(cat "$PULSE_RUNTIME_PATH/pid")
 # Per thread, with THREADS=1: name and CPU ticks.
 threads() { for t in /proc/$game_pid/task/*; do echo "$(cat "$t/comm") $(awk '{print $14 + $15}' "$t/stat")"; done; }
 threads >"$work/threads0"
-start=$(cpu)
+start=$(cpu "$game_pid") server_start=0
+[ "$server_pid" != 0 ] && server_start=$(cpu "$server_pid")
 sleep "$seconds"
-end=$(cpu)
+end=$(cpu "$game_pid") server_end=0
+[ "$server_pid" != 0 ] && server_end=$(cpu "$server_pid")
 threads >"$work/threads1"
 kill -0 "$game_pid" 2>/dev/null || { echo "the game ended early:"; cat "$work/game.txt"; exit 1; }
 [ -n "$THREADS" ] && paste "$work/threads0" "$work/threads1" | awk '$4 > $2 { print $1, $4 - $2, "ticks" }'
-awk -v t=$((end - start)) -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "%.1f %% of one core over %d s\n", 100 * t / hz / s, s }'
+awk -v t=$((end - start)) -v u=$((server_end - server_start)) -v hz="$hz" -v s="$seconds" \
+    'BEGIN { printf "game %.2f server %.2f\n", 100 * t / hz / s, 100 * u / hz / s }'

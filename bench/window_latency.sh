@@ -24,11 +24,16 @@ pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
     --log-target=file:"$work/pulse.log" || { echo "pulseaudio did not start"; exit 1; }
 for i in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 
-parec --device=null.monitor --raw --format=s16le --rate=48000 --channels=1 --latency-msec=1 |
-    /usr/bin/python3 "$source_dir/record_stdin.py" "$work/rec.npz" &
+mkfifo "$work/samples"
+/usr/bin/python3 "$source_dir/record_stdin.py" "$work/rec.npz" <"$work/samples" &
+save_pid=$!
+parec --device=null.monitor --raw --format=s16le --rate=48000 --channels=1 --latency-msec=1 \
+    >"$work/samples" &
 rec_pid=$!
 sleep 1
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=pulseaudio "$probe" "$work/times.txt" || exit 1
 sleep 0.5
-pkill -f "parec --device=null.monitor" ; wait
+kill "$rec_pid"
+wait "$rec_pid" "$save_pid"
+rec_pid=
 /usr/bin/python3 "$source_dir/latency_report.py" "$work/rec.npz" "$work/times.txt"

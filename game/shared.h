@@ -4,13 +4,12 @@
 #pragma once
 
 #include "formats/maze_text.h"
+#include "formats/tile.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 
-constexpr int tile_size = 32;                       // a Tile is 32x32 pixels
-constexpr int tile_bytes = tile_size * tile_size;   // one palette index per pixel, row by row
 constexpr int bank_bytes = 32000;                   // each picture bank
 constexpr int bank_slots = bank_bytes / tile_bytes; // slots 0..30; the last 256 bytes are unused
 

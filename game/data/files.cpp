@@ -6,6 +6,7 @@
 #include "game/shared.h"
 #include "game/shutdown.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -17,20 +18,30 @@ constexpr int block1_tiles = 20; // slots 10..29
 constexpr int block2_tiles = 19; // scene_bank slots 0..18
 
 // Prints the file's own message, then the error report with the system's
-// reason, and ends the program.
-[[noreturn]] void report_unopened(const char* format, const char* name) {
+// reason (errno as the failed call left it), and ends the program.
+[[noreturn]] void report_unread(const char* format, const char* name) {
+    const int reason = errno;
     std::printf(format, name);
     std::fflush(stdout); // the name comes before the report on the screen too
+    errno = reason;
     std::perror("Error ");
     shutdown(1);
 }
 
 // Reads up to dest.size() bytes; a shorter file fills only the front of dest.
+// A file that opens but cannot be read (a directory) is as fatal as one that
+// does not open: its slots would stay unloaded.
 void read_into(const char* name, std::span<std::uint8_t> dest, const char* format) {
     std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) report_unopened(format, name);
+    if (file == nullptr) report_unread(format, name);
     (void)std::fread(dest.data(), 1, dest.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    const int reason = errno;
     std::fclose(file);
+    if (failed) {
+        errno = reason;
+        report_unread(format, name);
+    }
 }
 
 } // namespace

@@ -55,14 +55,23 @@ bool reached(std::uint32_t now, std::uint32_t due) {
     return static_cast<std::int32_t>(now - due) >= 0;
 }
 
-// The tick at which the next frame gives way: step ticks after the last one,
-// counted from the due tick rather than from the drawing, so that the key
-// test before a frame (which may idle to the next tick) takes nothing from
-// the animation's pace. An animation that fell behind starts counting anew.
-std::uint32_t next_due(std::uint32_t due, std::uint32_t step) {
-    const std::uint32_t now = ticks_now();
-    return (reached(now, due + 1) ? now : due) + step;
-}
+// The animation's clock: the tick at which the frame being drawn gives way.
+// Each frame is due two ticks after the one before, counted from that due
+// tick rather than from the drawing, so a key test before a frame that idles
+// into the next tick takes nothing from the pace. The count starts at the
+// first frame, and again after the animation fell behind by more than a tick.
+struct FrameClock {
+    bool started = false;
+    std::uint32_t due = 0;
+
+    std::uint32_t next() {
+        const std::uint32_t now = ticks_now();
+        if (!started || reached(now, due + 2)) due = now;
+        started = true;
+        due += frame_hold_ticks;
+        return due;
+    }
+};
 
 // Draws a frame and holds it until the due tick, servicing the music when the
 // flag asks; a key ends the hold at once, so the scene still stops within one
@@ -103,10 +112,9 @@ void close_scene() {
 void swing(int first, std::int16_t service_music) {
     int f = 0;
     int d = 1;
-    std::uint32_t due = ticks_now() + frame_hold_ticks;
+    FrameClock clock;
     while (!vpc::key_waiting()) {
-        show_frame(first + f, service_music, due);
-        due = next_due(due, frame_hold_ticks);
+        show_frame(first + f, service_music, clock.next());
         f += d;
         if (f >= swing_last)
             d = -1;
@@ -120,14 +128,10 @@ void swing(int first, std::int16_t service_music) {
 void kitty_happy() {
     const std::int16_t service_music = open_scene("Kitty is happy!", false, true);
     // The key test comes before each pair, so the scene always ends on slot 6.
-    // The pair keeps the clock: slot 5 is held from its drawing, slot 6 until
-    // the pair is due, so the key test before each pair shortens neither.
-    constexpr std::uint32_t pair_ticks = 2 * frame_hold_ticks;
-    std::uint32_t due = ticks_now() + pair_ticks;
+    FrameClock clock;
     while (!vpc::key_waiting()) {
-        show_frame(happy_first, service_music, ticks_now() + frame_hold_ticks);
-        show_frame(happy_first + 1, service_music, due);
-        due = next_due(due, pair_ticks);
+        show_frame(happy_first, service_music, clock.next());
+        show_frame(happy_first + 1, service_music, clock.next());
     }
     close_scene();
 }

@@ -3,6 +3,7 @@
 #include "platform/sound/kaiser.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -26,24 +27,39 @@ std::vector<double> make_kernel_table(int half_width) {
     return t;
 }
 
-double kernel_at(const std::vector<double>& table, double x, int half_width) {
-    double pos = (x + half_width) * kernel_steps;
-    if (pos <= 0 || pos >= static_cast<double>(table.size() - 1)) return 0;
-    auto i = static_cast<std::size_t>(pos);
-    double f = pos - static_cast<double>(i);
-    return table[i] + (table[i + 1] - table[i]) * f;
+// The kernel's taps for an output that falls `r / kernel_steps` of a chip
+// sample past chip sample `at`: row r holds the kernel at r / kernel_steps - k
+// for k = 1 - half_width .. half_width, so the taps of any phase are a blend
+// of two neighbouring rows read in order (32 KiB, which stays in the cache
+// between the sound device's blocks).
+constexpr int taps = 2 * FmResampler::half_width;
+using TapRows = std::vector<std::array<double, taps>>;
+
+TapRows make_tap_rows() {
+    const std::vector<double> kernel = make_kernel_table(FmResampler::half_width);
+    TapRows rows(kernel_steps + 1);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int k = 1 - FmResampler::half_width; k <= FmResampler::half_width; ++k)
+            rows[r][static_cast<std::size_t>(k + FmResampler::half_width - 1)] =
+                kernel[r + static_cast<std::size_t>((FmResampler::half_width - k) * kernel_steps)];
+    return rows;
 }
 
 } // namespace
 
 std::int16_t FmResampler::interpolate() const {
-    static const std::vector<double> kernel = make_kernel_table(half_width);
+    static const TapRows rows = make_tap_rows();
     constexpr std::size_t mask = history_size - 1;
-    double frac = static_cast<double>(phase) / rate_hz;
+    const double pos = static_cast<double>(phase) / rate_hz * kernel_steps;
+    const auto r = static_cast<std::size_t>(pos);
+    const double f = pos - static_cast<double>(r);
+    const std::array<double, taps>& a = rows[r];
+    const std::array<double, taps>& b = rows[r + 1];
     double sum = 0, weight = 0;
-    for (int k = 1 - half_width; k <= half_width; ++k) {
-        double w = kernel_at(kernel, frac - k, half_width);
-        sum += w * history[static_cast<std::size_t>(at + k) & mask];
+    for (std::size_t j = 0; j < taps; ++j) {
+        const double w = a[j] + (b[j] - a[j]) * f;
+        sum +=
+            w * history[static_cast<std::size_t>(at + 1 - half_width + static_cast<int>(j)) & mask];
         weight += w;
     }
     // Dividing by the weights keeps a constant level exact at every phase.

@@ -16,24 +16,12 @@ namespace fs = std::filesystem;
 constexpr std::uint8_t title_colour = 3;
 constexpr std::uint8_t menu_colour = 4;
 
-// A PCX picture of one colour: 64000 pixels in runs of 63 and one of 55.
-void write_plain_pcx(const fs::path& file, std::uint8_t colour) {
-    std::vector<char> bytes(128, 0);
-    bytes[0] = 0x0A;
-    for (int left = 64000; left > 0; left -= 63) {
-        bytes.push_back(static_cast<char>(0xC0 | std::min(left, 63)));
-        bytes.push_back(static_cast<char>(colour));
-    }
-    std::ofstream(file, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Every file the game reads, and the two pictures, in a directory of the test's own.
 fs::path fixture(const std::string& name) {
     const fs::path dir = fs::path(KITTY_TEST_BINARY_DIR) / "flow_fixture" / name;
     walk_fixture::make_directory(dir);
-    write_plain_pcx(dir / "cattitle.pcx", title_colour);
-    write_plain_pcx(dir / "catmenu.pcx", menu_colour);
+    walk_fixture::write_plain_pcx(dir / "cattitle.pcx", title_colour);
+    walk_fixture::write_plain_pcx(dir / "catmenu.pcx", menu_colour);
     return dir;
 }
 

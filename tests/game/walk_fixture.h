@@ -13,6 +13,7 @@
 
 #include "run_program.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -117,6 +118,18 @@ inline void make_directory(const std::filesystem::path& dir) {
     }
 }
 
+// A PCX picture of one colour: 64000 pixels in runs of 63 and one of 55.
+inline void write_plain_pcx(const std::filesystem::path& file, std::uint8_t colour) {
+    std::vector<char> bytes(128, 0);
+    bytes[0] = 0x0A;
+    for (int left = 64000; left > 0; left -= 63) {
+        bytes.push_back(static_cast<char>(0xC0 | std::min(left, 63)));
+        bytes.push_back(static_cast<char>(colour));
+    }
+    std::ofstream(file, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 // An indexed screenshot: one palette index per pixel, compared whole.
 struct Shot {
     int width = 0, height = 0;
@@ -135,15 +148,16 @@ inline bool read_shot(const std::filesystem::path& file, Shot& shot) {
 }
 
 // Runs the game headless in dir with the script, recording its sound into
-// wav when one is named; returns its exit status.
+// wav when one is named, on a machine with the FM card if fm_card; returns
+// its exit status.
 inline int run_game(const std::filesystem::path& dir, const std::string& script, long epoch,
-                    long limit_ms, const std::filesystem::path& wav = {}) {
+                    long limit_ms, const std::filesystem::path& wav = {}, bool fm_card = false) {
     kitty_test::Settings settings = {{"VPC_HOST", "headless"},
-                                     {"VPC_FM", "none"},
                                      {"VPC_SCRIPT", script},
                                      {"VPC_EPOCH", std::to_string(epoch)},
                                      {"VPC_LIMIT_MS", std::to_string(limit_ms)}};
     if (!wav.empty()) settings.emplace_back("VPC_WAV", wav.string());
+    if (!fm_card) settings.emplace_back("VPC_FM", "none");
     return kitty_test::run_program(std::string(KITTY_RUN_DIR) + "/game", settings, dir.string())
         .exit_code;
 }

@@ -51,7 +51,7 @@ std::vector<PictureFile> picture_files(const fs::path& art_dir) {
 }
 
 RgbaImage icon(const ArtFile& kitty, const Palette& palette) {
-    constexpr int side = tile_side * icon_scale;
+    constexpr int side = tile_size * icon_scale;
     RgbaImage image(side, side, Rgb{});
     for (int i = 0; i < side * side; ++i) image.rgba[i * 4 + 3] = 0; // clear where Kitty is not
     draw_tile(image, kitty.tiles[icon_tile].pixels, palette, 0, 0, icon_scale, true);

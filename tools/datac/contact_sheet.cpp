@@ -16,12 +16,12 @@ constexpr Rgb label_ink{16, 16, 16};
 constexpr Rgb missing_ink{200, 0, 0};
 constexpr int margin = 12;
 constexpr int tile_scale = 4;
-constexpr int cell_tile = tile_side * tile_scale; // 128 pixels
+constexpr int cell_tile = tile_size * tile_scale; // 128 pixels
 constexpr int cell_width = cell_tile + 12;
 constexpr int cell_height = cell_tile + 36; // room for two label lines
 constexpr int columns = 8;
 constexpr int floor_scale = 2;
-constexpr int floor_cell = tile_side * floor_scale + 4;
+constexpr int floor_cell = tile_size * floor_scale + 4;
 constexpr int floor_label_width = 64;
 constexpr int kitty_rest_tiles[] = {8, 4, 12, 16}; // rest frames: right, left, down, up
 

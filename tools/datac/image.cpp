@@ -12,9 +12,9 @@ namespace {
 template <typename Put>
 void for_each_tile_pixel(const TilePixels& tile, int x, int y, int scale, bool transparent,
                          Put put) {
-    for (int ty = 0; ty < tile_side; ++ty)
-        for (int tx = 0; tx < tile_side; ++tx) {
-            const std::uint8_t colour = tile[ty * tile_side + tx];
+    for (int ty = 0; ty < tile_size; ++ty)
+        for (int tx = 0; tx < tile_size; ++tx) {
+            const std::uint8_t colour = tile[ty * tile_size + tx];
             if (transparent && colour == 0) continue;
             for (int dy = 0; dy < scale; ++dy)
                 for (int dx = 0; dx < scale; ++dx)

@@ -39,22 +39,22 @@ std::vector<Tile> parse_tile_file(const std::string& text, const std::string& fi
         tile.origin = where(file_name, line_no);
         // The rows follow at once: a row may start with "--" (orange), so no
         // comment or blank line is looked for among them.
-        for (int y = 0; y < tile_side; ++y, ++i) {
+        for (int y = 0; y < tile_size; ++y, ++i) {
             if (i >= lines.size())
                 throw SourceError(file_name, line_no,
                                   "tile \"" + tile.name + "\" has " + std::to_string(y) +
                                       " rows, expected 32");
             const std::string& row = lines[i];
             const int row_no = static_cast<int>(i) + 1;
-            for (std::size_t x = 0; x < row.size() && x < tile_side; ++x) {
+            for (std::size_t x = 0; x < row.size() && x < tile_size; ++x) {
                 const auto ch = static_cast<unsigned char>(row[x]);
                 if (legend[ch] < 0)
                     throw SourceError(file_name, row_no,
                                       std::string("unknown character '") + row[x] + "' in column " +
                                           std::to_string(x + 1));
-                tile.pixels[y * tile_side + x] = static_cast<std::uint8_t>(legend[ch]);
+                tile.pixels[y * tile_size + x] = static_cast<std::uint8_t>(legend[ch]);
             }
-            if (row.size() != tile_side)
+            if (row.size() != tile_size)
                 throw SourceError(file_name, row_no,
                                   "row has " + std::to_string(row.size()) +
                                       " characters, expected 32");
@@ -68,10 +68,10 @@ Tile placeholder_tile() {
     Tile tile;
     tile.name = "missing";
     tile.placeholder = true;
-    for (int y = 0; y < tile_side; ++y)
-        for (int x = 0; x < tile_side; ++x) {
+    for (int y = 0; y < tile_size; ++y)
+        for (int x = 0; x < tile_size; ++x) {
             const bool ink = ((x / placeholder_check) + (y / placeholder_check)) % 2 == 0;
-            tile.pixels[y * tile_side + x] = ink ? placeholder_ink : placeholder_paper;
+            tile.pixels[y * tile_size + x] = ink ? placeholder_ink : placeholder_paper;
         }
     return tile;
 }

@@ -1,6 +1,7 @@
 // Tiles from text pixel art, and the picture files (.grp) they make up.
 #pragma once
 
+#include "formats/tile.h"
 #include "tools/datac/legend.h"
 
 #include <array>
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace datac {
-
-constexpr int tile_side = 32;
-constexpr int tile_bytes = tile_side * tile_side; // one palette index per pixel
 
 using TilePixels = std::array<std::uint8_t, tile_bytes>;
 

@@ -27,6 +27,7 @@
 //   tone:HZ,MS        sound the speaker for MS ms
 //   fmdetect          the FM card detection test; prints "fm 1" or "fm 0"
 //   forever           wait for a key that never comes, again and again
+//   stuck             print the process id, then wait forever outside the machine
 //   abort:TEXT        print TEXT without a line break, then abort
 //   exit:N            end with code N (the default end is code 0)
 #include "platform/vpc.h"
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +180,10 @@ void step(const std::string& arg) {
         std::printf("fm %d\n", fm_detect() ? 1 : 0);
     } else if (op == "forever") {
         for (;;) vpc::read_key();
+    } else if (op == "stuck") {
+        std::printf("pid %d\n", static_cast<int>(getpid()));
+        vpc::delay_ms(1); // the console is drained at the machine's idle points
+        for (;;) pause();
     } else if (op == "abort") {
         std::fputs(rest.c_str(), stderr);
         std::abort();
