@@ -3,11 +3,15 @@
 #include "platform/vpc.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +28,15 @@ std::string own_directory() {
     return exe.substr(0, exe.find_last_of('/'));
 }
 
+// A child that makes no machine call for this long (real time) is stuck
+// outside the machine; one past the time limit gets this long to stop by
+// itself at its next machine call before it is ended.
+constexpr auto stall_time = std::chrono::seconds(2);
+constexpr auto limit_grace = std::chrono::seconds(1);
+
 [[noreturn]] void exec_interpreter(const char* command_line, const std::string& directory) {
+    // The interpreter dies with us, and through it the programs it started.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     // Our programs come first, so "picview" is the viewer built with us and
     // never one elsewhere on the search path or in the data directory.
     std::string path = directory;
@@ -54,6 +66,11 @@ int run_command(const char* command_line) {
     if (child == 0) exec_interpreter(command_line, directory);
 
     int status = 0;
+    const auto real_now = [] { return std::chrono::steady_clock::now(); };
+    std::int64_t seen_clock = detail::host().now_ns();
+    auto seen_at = real_now();
+    std::optional<std::chrono::steady_clock::time_point> limit_seen;
+    const std::int64_t limit_ns = detail::machine().limit_ns;
     for (;;) {
         pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child) break;
@@ -62,6 +79,21 @@ int run_command(const char* command_line) {
         // until it is done, so the two never service the machine at once.
         detail::console_drain();
         detail::host().child_running();
+        bool stalled = false;
+        if (const std::int64_t now = detail::host().now_ns(); now != seen_clock) {
+            seen_clock = now;
+            seen_at = real_now();
+        } else if (real_now() - seen_at >= stall_time) {
+            detail::host().child_stalled();
+            stalled = true;
+        }
+        if (limit_ns <= 0 || detail::host().now_ns() < limit_ns) continue;
+        if (!limit_seen) limit_seen = real_now();
+        if (!stalled && real_now() - *limit_seen < limit_grace) continue;
+        kill(child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        detail::stop_at_limit();
     }
     detail::console_drain();
     detail::machine_call(); // catch up on the ticks the child's run took

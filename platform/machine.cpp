@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <new>
 #include <string>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,18 +173,6 @@ void at_exit() {
     }
 }
 
-[[noreturn]] void stop_at_limit() {
-    std::string line =
-        "vpc: machine time limit of " + std::to_string(state->limit_ns / 1000000) + " ms reached\n";
-    console_drain();
-    // A child that stopped at the limit said so already; its parent, past
-    // the limit too, stops quietly.
-    if (!state->limit_reported.exchange(true)) terminal_error(line);
-    close_down(exit_code_limit);
-    std::fflush(nullptr);
-    std::_Exit(exit_code_limit);
-}
-
 } // namespace
 
 MachineState& machine() {
@@ -220,6 +210,18 @@ void service() {
     deliver_due_ticks(now);
     servicing = false;
     if (m.limit_ns > 0 && the_host->now_ns() >= m.limit_ns) stop_at_limit();
+}
+
+void stop_at_limit() {
+    std::string line =
+        "vpc: machine time limit of " + std::to_string(state->limit_ns / 1000000) + " ms reached\n";
+    console_drain();
+    // A child that stopped at the limit said so already; its parent, past
+    // the limit too, stops quietly.
+    if (!state->limit_reported.exchange(true)) terminal_error(line);
+    close_down(exit_code_limit);
+    std::fflush(nullptr);
+    std::_Exit(exit_code_limit);
 }
 
 void output_failed(const std::string& what, const std::string& reason) {
@@ -263,6 +265,9 @@ void power_on(int argc, char** argv, bool keep_screen_at_exit) {
     if (state) return;
     bool joined = join_machine();
     if (!joined) create_machine();
+    // A program started by another dies with its parent (the interpreter),
+    // so a run stopped at its limit leaves nothing behind.
+    if (joined) prctl(PR_SET_PDEATHSIG, SIGKILL);
     console_start();
     MachineState& m = *state;
     if (m.host_kind == HostKind::headless)

@@ -26,6 +26,8 @@ int machine_fd();
 void machine_call();
 // Services what is due at the current machine time, without moving it.
 void service();
+// The time limit is reached: say so (once per machine), close down, end 124.
+[[noreturn]] void stop_at_limit();
 // The machine time of the next thing that happens by itself: the next tick,
 // the next script event or the time limit.
 std::int64_t next_event_ns();

@@ -67,6 +67,9 @@ class HeadlessHost final : public Host {
         if (owner) pump_sound(); // the child's sound events come to us
         std::this_thread::sleep_for(child_poll);
     }
+    void child_stalled() override {
+        if (m.limit_ns > now_ns()) m.clock_ns.store(m.limit_ns, std::memory_order_relaxed);
+    }
     void sound_backlog() override {
         if (owner) pump_sound();
     }

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -237,6 +240,108 @@ TEST_F(ScenesGame, RewardScenesSpeechAndFinale) {
     // left another item in slot 1, so the book shown was read from its file.
     for (const Picture& p : finale)
         EXPECT_EQ(difference(load(dir / p.shot).pixels, p.want), "") << p.shot;
+}
+
+// Sound measures over the WAV, in ms of machine time.
+double wav_rms(const std::vector<std::int16_t>& wav, double from_ms, double to_ms) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (auto i = static_cast<std::size_t>(from_ms * samples_per_ms);
+         i < static_cast<std::size_t>(to_ms * samples_per_ms) && i < wav.size(); ++i, ++n)
+        sum += static_cast<double>(wav[i]) * wav[i];
+    return n ? std::sqrt(sum / static_cast<double>(n)) : 0;
+}
+// The pitch over [from_ms, from_ms + 200): the first lag at which the sound
+// nearly repeats itself (normalised autocorrelation), 80 to 2000 Hz.
+double wav_hz(const std::vector<std::int16_t>& wav, double from_ms) {
+    const auto a = static_cast<std::size_t>(from_ms * samples_per_ms);
+    const std::size_t n = 200 * samples_per_ms;
+    constexpr int min_lag = 24, max_lag = 600;
+    if (a + n + max_lag + 1 > wav.size()) return 0;
+    std::vector<double> r(max_lag + 2, 0.0);
+    for (int lag = min_lag - 1; lag <= max_lag + 1; ++lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (std::size_t i = a; i < a + n; ++i) {
+            const double x = wav[i], y = wav[i + static_cast<std::size_t>(lag)];
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+        }
+        r[static_cast<std::size_t>(lag)] = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+    }
+    const double best = *std::max_element(r.begin() + min_lag, r.begin() + max_lag + 1);
+    for (std::size_t lag = min_lag; lag <= max_lag; ++lag)
+        if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
+            return 48000.0 / static_cast<double>(lag);
+    return 0;
+}
+
+// The largest mean over 20 ms windows: a tone above 50 Hz averages out, the
+// release of a voice dropped to a pitch of a few hertz does not.
+double low_swing(const std::vector<std::int16_t>& wav, double from_ms, double to_ms) {
+    double worst = 0;
+    for (double at = from_ms; at + 20 <= to_ms; at += 5) {
+        double sum = 0;
+        for (auto i = static_cast<std::size_t>(at * samples_per_ms);
+             i < static_cast<std::size_t>((at + 20) * samples_per_ms) && i < wav.size(); ++i)
+            sum += wav[i];
+        worst = std::max(worst, std::abs(sum) / (20 * samples_per_ms));
+    }
+    return worst;
+}
+
+// A whole game with the FM card and a tune of its own pitch for each place:
+// every reward scene plays the reward tune from the scene's start to its key
+// and stops it there, dying away without a thump; nothing in the game clips.
+TEST_F(ScenesGame, WholeGameWithTheCardStartsAndStopsTheRewardMusic) {
+    find_targets();
+    if (HasFatalFailure()) return;
+    // Record 6: both operators on the note's own period, a quick release.
+    const std::vector<std::pair<const char*, const char*>> tunes = {
+        {"lumo.txt", "%C0\n%I6\nE0 8\n"},   // 330 Hz
+        {"tessin.txt", "%C0\n%I6\nC0 8\n"}, // 262 Hz
+        {"morvad.txt", "%C0\n%I6\nA0 8\n"}, // 440 Hz
+        {"masque.txt", "%C0\n%I6\nG0 8\n"}, // 392 Hz
+    };
+    for (const auto& [name, text] : tunes) std::ofstream(dir / name, std::ios::binary) << text;
+
+    Script s;
+    s.wait(100).key("Space").wait(100).key("Enter").wait(thinking_room_ms);
+    std::array<long, 3> level_end_ms{}, key_ms{};
+    for (int level = 0; level < 9; ++level) {
+        play_level(s, targets[level], 0);
+        if (level % 3 != 2) continue;
+        level_end_ms[level / 3] = s.now_ms - win_room_ms;
+        s.wait(3000);
+        key_ms[level / 3] = s.now_ms;
+        s.key("Space").wait(level < 8 ? thinking_room_ms : 3000);
+    }
+    s.key("Space").wait(1000).key("q");
+    ASSERT_EQ(run_game(dir, s.text, epoch, s.now_ms + 3000, dir / "game.wav", true), 0);
+    const std::vector<std::int16_t> wav = read_wav(dir / "game.wav");
+    ASSERT_GT(wav.size(), static_cast<std::size_t>(s.now_ms - 2000) * samples_per_ms);
+
+    for (int stage = 0; stage < 3; ++stage) {
+        SCOPED_TRACE(::testing::Message() << "reward scene " << stage);
+        const double key = static_cast<double>(key_ms[stage]);
+        // The reward tune comes in after the level's growing picture, within
+        // 2.5 s of its thanks, and plays on until the key.
+        double start = static_cast<double>(level_end_ms[stage]);
+        while (start < key && std::abs(wav_hz(wav, start) - 440) > 8) start += 50;
+        EXPECT_LT(start, static_cast<double>(level_end_ms[stage]) + win_room_ms)
+            << "the reward music starts with the scene";
+        for (double t = start; t + 200 < key; t += 250)
+            EXPECT_NEAR(wav_hz(wav, t), 440, 8) << "at " << t - key << " ms";
+        const double playing = wav_rms(wav, key - 1000, key);
+        ASSERT_GT(playing, 1000);
+        // Stopped at the key: the note dies away within its release, and the
+        // low swing stays far below the music's level.
+        EXPECT_LT(wav_rms(wav, key + 200, key + 1000), playing / 100) << "stopped";
+        EXPECT_LT(low_swing(wav, key - 20, key + 1000), playing / 20) << "a thump";
+    }
+    int peak = 0;
+    for (std::int16_t v : wav) peak = std::max(peak, std::abs(int{v}));
+    EXPECT_LT(peak, 32767) << "nothing clips";
 }
 
 } // namespace

@@ -148,15 +148,16 @@ inline bool read_shot(const std::filesystem::path& file, Shot& shot) {
 }
 
 // Runs the game headless in dir with the script, recording its sound into
-// wav when one is named; returns its exit status.
+// wav when one is named, on a machine with the FM card if fm_card; returns
+// its exit status.
 inline int run_game(const std::filesystem::path& dir, const std::string& script, long epoch,
-                    long limit_ms, const std::filesystem::path& wav = {}) {
+                    long limit_ms, const std::filesystem::path& wav = {}, bool fm_card = false) {
     kitty_test::Settings settings = {{"VPC_HOST", "headless"},
-                                     {"VPC_FM", "none"},
                                      {"VPC_SCRIPT", script},
                                      {"VPC_EPOCH", std::to_string(epoch)},
                                      {"VPC_LIMIT_MS", std::to_string(limit_ms)}};
     if (!wav.empty()) settings.emplace_back("VPC_WAV", wav.string());
+    if (!fm_card) settings.emplace_back("VPC_FM", "none");
     return kitty_test::run_program(std::string(KITTY_RUN_DIR) + "/game", settings, dir.string())
         .exit_code;
 }

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -174,6 +176,39 @@ TEST(MachineRun, TimeLimitEndsAProgramThatWaitsForever) {
         EXPECT_EQ(run.exit_code, 124) << steps;
         EXPECT_EQ(run.output, output) << steps;
         EXPECT_EQ(run.errors, "vpc: machine time limit of 250 ms reached\n") << steps;
+    }
+}
+
+// Whether process pid exists and has not ended (a zombie waits only for
+// whoever reaps orphans).
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
+}
+
+TEST(MachineRun, AChildStuckOutsideTheMachineEndsAtTheLimit) {
+    // The child never makes another machine call; headless time moves on to
+    // the limit all the same, and the child (run straight or by a shell that
+    // waits for it) is gone with its parent.
+    for (const char* steps : {"print:before run:'vpc_probe stuck' print:after",
+                              "print:before run:'vpc_probe stuck; true' print:after"}) {
+        const auto start = std::chrono::steady_clock::now();
+        // Should it hang, timeout ends it with 137, not the limit's 124.
+        auto run =
+            run_program("timeout -s KILL 20 " + probe(steps), headless({{"VPC_LIMIT_MS", "250"}}));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(run.exit_code, 124) << steps;
+        EXPECT_EQ(run.errors, "vpc: machine time limit of 250 ms reached\n") << steps;
+        ASSERT_TRUE(run.output.starts_with("before\npid ")) << run.output;
+        EXPECT_EQ(run.output.find("after"), std::string::npos) << steps;
+        EXPECT_LT(took, std::chrono::seconds(10)) << steps;
+        const pid_t pid = std::stoi(run.output.substr(11));
+        for (int i = 0; i < 100 && running(pid); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(running(pid)) << steps << ": the stuck child is still there";
     }
 }
 

@@ -27,6 +27,7 @@
 //   tone:HZ,MS        sound the speaker for MS ms
 //   fmdetect          the FM card detection test; prints "fm 1" or "fm 0"
 //   forever           wait for a key that never comes, again and again
+//   stuck             print the process id, then wait forever outside the machine
 //   abort:TEXT        print TEXT without a line break, then abort
 //   mapped:NAME       print "mapped NAME yes" if a library whose file name holds
 //                     NAME is mapped into this process, else "mapped NAME no"
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +183,10 @@ void step(const std::string& arg) {
         std::printf("fm %d\n", fm_detect() ? 1 : 0);
     } else if (op == "forever") {
         for (;;) vpc::read_key();
+    } else if (op == "stuck") {
+        std::printf("pid %d\n", static_cast<int>(getpid()));
+        vpc::delay_ms(1); // the console is drained at the machine's idle points
+        for (;;) pause();
     } else if (op == "abort") {
         std::fputs(rest.c_str(), stderr);
         std::abort();
