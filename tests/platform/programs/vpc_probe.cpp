@@ -29,12 +29,15 @@
 //   forever           wait for a key that never comes, again and again
 //   stuck             print the process id, then wait forever outside the machine
 //   abort:TEXT        print TEXT without a line break, then abort
+//   mapped:NAME       print "mapped NAME yes" if a library whose file name holds
+//                     NAME is mapped into this process, else "mapped NAME no"
 //   exit:N            end with code N (the default end is code 0)
 #include "platform/vpc.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -187,6 +190,12 @@ void step(const std::string& arg) {
     } else if (op == "abort") {
         std::fputs(rest.c_str(), stderr);
         std::abort();
+    } else if (op == "mapped") {
+        std::ifstream maps("/proc/self/maps");
+        bool found = false;
+        for (std::string line; std::getline(maps, line);)
+            found = found || line.find(rest) != std::string::npos;
+        std::printf("mapped %s %s\n", rest.c_str(), found ? "yes" : "no");
     } else if (op == "exit") {
         vpc::exit_program(std::stoi(rest));
     } else {
