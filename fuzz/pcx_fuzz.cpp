@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -39,6 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read_pcx_header(fd, buffer)) return 0;
     const auto window = std::make_unique<std::uint8_t[]>(vpc::video_window_bytes);
     decode_pcx_pixels(fd, buffer, vpc::VideoWindow{window.get()});
+
+    // The same pixels fed to the decoder in small blocks, so that runs split
+    // across blocks are tried too (the viewer's 20000-byte blocks rarely split
+    // a small file): the picture must not depend on where blocks end. The
+    // block size comes from a header byte the reader never looks at.
+    const std::size_t block = data[1] % 64 + 1;
+    const auto again = std::make_unique<std::uint8_t[]>(pcx_window_bytes);
+    const std::span<std::uint8_t, pcx_window_bytes> pixels(again.get(), pcx_window_bytes);
+    PcxDecoder decoder;
+    for (std::size_t at = pcx_header_bytes; at < size && !decoder.done(); at += block)
+        decoder.feed({data + at, std::min(block, size - at)}, pixels);
+    if (!std::equal(again.get(), again.get() + pcx_window_bytes, window.get())) std::abort();
     std::array<std::uint8_t, pcx_palette_bytes> dac{};
     if (read_pcx_palette(fd, dac))
         for (const std::uint8_t level : dac)

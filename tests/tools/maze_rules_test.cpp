@@ -73,7 +73,7 @@ TEST(RealMazes, PlayedMazesHaveEveryItemWithinReachOfAFreeStart) {
     EXPECT_EQ(distinct.size(), 7u) << "every played maze is different";
 }
 
-TEST(DatacMazeReader, ReadsCommentsBlankSeparatorsAndAnyLineEnd) {
+TEST(MazeFile, ReadsCommentsBlankSeparatorsAndAnyLineEnd) {
     std::string maze;
     for (int c = 0; c < 10; ++c) maze += "1 2,3 4 0 " + std::to_string(c) + " tail\n";
     const std::string text = "/ a comment\n\n" + maze + "\n" + maze + "anything\n";
@@ -87,7 +87,7 @@ TEST(DatacMazeReader, ReadsCommentsBlankSeparatorsAndAnyLineEnd) {
     }
 }
 
-TEST(DatacMazeReader, RefusesFaultsAtTheirLine) {
+TEST(MazeFile, RefusesFaultsAtTheirLine) {
     const std::string good = "0 0 0 0 0 0\n";
     std::string ten;
     for (int i = 0; i < 10; ++i) ten += good;
