@@ -99,7 +99,11 @@ void create_machine() {
         std::perror("vpc: machine memory");
         std::_Exit(2);
     }
-    state = new (p) MachineState{};
+    // A new memory file reads as zeros, and zero is every field's start value:
+    // default initialisation sets only what has a constructor and leaves the
+    // 1.2 MB untouched, so a program that uses little of it starts without
+    // faulting all of it in (over half of a headless viewer's start-up).
+    state = new (p) MachineState;
     MachineState& m = *state;
     m.magic = machine_magic;
     m.owner_pid = getpid();

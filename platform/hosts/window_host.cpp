@@ -1,7 +1,8 @@
 // The window host: machine time is the monotonic clock from power on; the
 // screen is shown in an SDL window, keys come from it, sound goes to the
-// sound device. While the program has nothing to do the host sleeps until the
-// next thing that can happen: a tick, a key, a key repeat or a frame.
+// sound device. It is a module of its own (vpc_window.so), loaded only by a
+// program that makes a window, so other runs never load SDL. While the program has nothing to do
+// the host sleeps until the next thing that can happen: a tick, a key, a key repeat or a frame.
 #include "platform/host.h"
 #include "platform/hosts/window_audio.h"
 #include "platform/hosts/window_keys.h"
@@ -350,54 +351,11 @@ class WindowHost final : public Host {
     bool any_key_pressed = false;
 };
 
-// A program started by a program in the window: it draws into the shared
-// machine, and the parent's host shows it, plays its sound and pumps its keys.
-// When the window is closed the first program ends, and so does this one.
-class JoinedWindowHost final : public Host {
-  public:
-    explicit JoinedWindowHost(MachineState& machine_state) : m(machine_state) {}
-
-    std::int64_t now_ns() override { return monotonic_ns() - m.real_clock_origin_ns; }
-
-    void on_call() override {
-        std::int64_t now = now_ns();
-        while (now < last_call_ns + bus_cycle_ns) now = now_ns();
-        last_call_ns = now;
-        if (now >= next_owner_check_ns) check_owner(now);
-    }
-
-    void idle_until(std::int64_t deadline_ns) override {
-        // The parent puts keys into the shared buffer; look every millisecond.
-        for (;;) {
-            const std::int64_t now = now_ns();
-            if (now >= next_owner_check_ns) check_owner(now);
-            if (now >= deadline_ns || m.key_head != m.key_tail) return;
-            sleep_until_monotonic(std::min(deadline_ns, now + ms_ns) + m.real_clock_origin_ns);
-        }
-    }
-
-    void close(int) override {}
-
-  private:
-    static constexpr std::int64_t owner_check_period_ns = 10'000'000; // 10 ms
-
-    void check_owner(std::int64_t now) {
-        next_owner_check_ns = now + owner_check_period_ns;
-        if (kill(m.owner_pid, 0) != 0 && errno == ESRCH) exit_program(detail::close_code());
-    }
-
-    MachineState& m;
-    std::int64_t last_call_ns = 0, next_owner_check_ns = 0;
-};
-
 } // namespace
 
-std::unique_ptr<Host> make_window_host(MachineState& machine, bool keep_screen_at_exit) {
-    return std::make_unique<WindowHost>(machine, keep_screen_at_exit);
-}
-
-std::unique_ptr<Host> make_window_joined_host(MachineState& machine) {
-    return std::make_unique<JoinedWindowHost>(machine);
-}
-
 } // namespace vpc
+
+// The module's one entry point, looked up by window_loader.cpp.
+extern "C" vpc::Host* vpc_window_make_host(vpc::MachineState* machine, bool keep_screen_at_exit) {
+    return new vpc::WindowHost(*machine, keep_screen_at_exit);
+}

@@ -33,6 +33,8 @@
 //   abort:TEXT        print TEXT without a line break, then abort
 //   overflow:N        print "adding", then add N to INT_MAX (undefined: the
 //                     sanitizer build reports it and stops)
+//   mapped:NAME       print "mapped NAME yes" if a library whose file name holds
+//                     NAME is mapped into this process, else "mapped NAME no"
 //   exit:N            end with code N (the default end is code 0)
 #include "platform/vpc.h"
 
@@ -40,6 +42,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -203,6 +206,12 @@ void step(const std::string& arg) {
     } else if (op == "abort") {
         std::fputs(rest.c_str(), stderr);
         std::abort();
+    } else if (op == "mapped") {
+        std::ifstream maps("/proc/self/maps");
+        bool found = false;
+        for (std::string line; std::getline(maps, line);)
+            found = found || line.find(rest) != std::string::npos;
+        std::printf("mapped %s %s\n", rest.c_str(), found ? "yes" : "no");
     } else if (op == "exit") {
         vpc::exit_program(std::stoi(rest));
     } else {
