@@ -15,6 +15,8 @@ class KittyOutput extends AudioWorkletProcessor {
     this.until = 0;
     this.origin = Infinity;
     this.step = 48000 / sampleRate;
+    this.late = 0; // samples that came after their time, reported now and then
+    this.reported = 0;
     this.port.onmessage = (e) => {
       const d = e.data;
       if (d.origin !== undefined) {
@@ -22,6 +24,9 @@ class KittyOutput extends AudioWorkletProcessor {
         this.from = this.until = 0;
       }
       if (d.samples) {
+        // Samples whose time has passed on arrival are an underrun.
+        const due = Math.floor((currentFrame - this.origin) * this.step);
+        if (d.index < due) this.late += Math.min(d.samples.length, due - d.index);
         let k = d.index;
         if (k !== this.until) this.from = k; // a gap: nothing before k is kept
         for (const s of d.samples) this.ring[k++ & (RING - 1)] = s / 32768;
@@ -37,6 +42,10 @@ class KittyOutput extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const out = outputs[0][0];
+    if (this.late !== this.reported && currentFrame % 4096 < out.length) {
+      this.reported = this.late;
+      this.port.postMessage({ late: this.late });
+    }
     if (this.step === 1) {
       const first = currentFrame - this.origin;
       for (let i = 0; i < out.length; i++) out[i] = this.at(first + i);

@@ -78,7 +78,8 @@
   // ---- sound: a worklet plays each sample at its place on the audio clock
   const RATE = 48000;
   const GUARD_FRAMES = 256; // a fresh stretch starts this far after "now"
-  const sound = { ctx: null, node: null, analyser: null, ready: false, origin: 0, sent: 0 };
+  const sound = { ctx: null, node: null, analyser: null, ready: false, origin: 0, sent: 0, late: 0,
+    lag: { count: 0, sum: 0, min: Infinity, max: -Infinity } };
 
   async function startSound() {
     if (sound.ctx) return;
@@ -95,6 +96,7 @@
       sound.node = new AudioWorkletNode(sound.ctx, 'kitty-output',
         { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
       sound.node.connect(sound.ctx.destination);
+      sound.node.port.onmessage = (e) => { sound.late = e.data.late; };
       sound.analyser = sound.ctx.createAnalyser();
       sound.analyser.fftSize = 4096;
       sound.node.connect(sound.analyser);
@@ -104,8 +106,18 @@
     }
   }
 
+  // The audio clock moves in steps of the device's buffer (10 ms and more):
+  // between steps it is carried on by the page's clock, so the place of
+  // "now" on it is as good at any moment as just after a step.
+  let clockSeen = -1, clockSeenAt = 0;
+  const CLOCK_STEP_MS = 50; // never carried on further than this
   function frameNow() {
-    return sound.ctx.currentTime * sound.ctx.sampleRate;
+    const t = sound.ctx.currentTime, now = performance.now();
+    if (t !== clockSeen) {
+      clockSeen = t;
+      clockSeenAt = now;
+    }
+    return (t + Math.min(now - clockSeenAt, CLOCK_STEP_MS) / 1000) * sound.ctx.sampleRate;
   }
 
   // ---- what the module calls (platform/hosts/web_host.js)
@@ -146,9 +158,19 @@
       sound.sent = 0;
       sound.node.port.postMessage({ origin: sound.origin });
     },
-    audioPost(samples) {
-      sound.posts = (sound.posts || 0) + 1;
+    audioPost(samples, lastMs) {
       const index = sound.sent;
+      // When the last of them leaves the worklet, against when the machine
+      // made it: the lag inside the page (the browser's output latency comes on top).
+      const due = performance.now() +
+        (sound.origin + (index + samples.length - 1) * sound.ctx.sampleRate / RATE - frameNow()) /
+          sound.ctx.sampleRate * 1000;
+      const lag = due - (module._web_clock_origin_ms() + lastMs);
+      const l = sound.lag;
+      l.count++;
+      l.sum += lag;
+      l.min = Math.min(l.min, lag);
+      l.max = Math.max(l.max, lag);
       sound.sent += samples.length; // before the hand-over empties it
       sound.node.port.postMessage({ index, samples }, [samples.buffer]);
     },
@@ -169,10 +191,13 @@
       releaseAll();
       keys.length = 0;
       ended.hidden = false;
+      padShown = !pad.hidden;
+      pad.hidden = true;
       exitCode = code;
     },
   };
   let exitCode = null;
+  let padShown = false; // the arrows were up when the game ended
 
   function consoleByte(byte) {
     if (byte === null) return;
@@ -202,6 +227,7 @@
     commands.length = 0;
     menuHash = null;
     ended.hidden = true;
+    if (padShown) pad.hidden = false;
     module = null;
     const extraFiles = window.kittyExtraFiles || {};
     KittyModule({
@@ -389,11 +415,16 @@
       return Math.sqrt(sum / data.length);
     },
     soundState() {
-      return sound.ctx ? { state: sound.ctx.state, rate: sound.ctx.sampleRate,
+      return sound.ctx ? { state: sound.ctx.state, rate: sound.ctx.sampleRate, late: sound.late,
         baseLatency: sound.ctx.baseLatency, outputLatency: sound.ctx.outputLatency } : null;
     },
     commands() { return commands.slice(); },
-    posts() { return sound.posts || 0; },
+    // The lag measured at each hand-over since the last call, in ms.
+    soundLag() {
+      const l = sound.lag;
+      sound.lag = { count: 0, sum: 0, min: Infinity, max: -Infinity };
+      return l.count ? { count: l.count, mean: l.sum / l.count, min: l.min, max: l.max } : null;
+    },
     ended() { return finished ? { code: exitCode } : null; },
     running() { return module !== null && !finished; },
   };

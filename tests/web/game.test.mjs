@@ -103,6 +103,36 @@ describe('the page', () => {
     await page.context().close();
   });
 
+  test('a gamepad: A passes the title and closes the bubble, Start starts, Back leaves', async () => {
+    const context = await browser.newContext(h.desktop);
+    const page = await context.newPage();
+    // A standard-mapping pad whose buttons the test holds down and lets go.
+    await page.addInitScript((f) => {
+      window.kittyExtraFiles = f;
+      const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      navigator.getGamepads = () => [pad];
+      window.testPad = (index, down) => { pad.buttons[index] = { pressed: down, value: down ? 1 : 0 }; };
+      window.addEventListener('load', () => window.dispatchEvent(new Event('gamepadconnected')));
+    }, files);
+    await page.goto(server.url + '?' + new URLSearchParams(settings));
+    await h.waitScreen(page, shots.title, 'the title');
+    const push = async (index) => {
+      await page.evaluate((i) => window.testPad(i, true), index);
+      await new Promise((ok) => setTimeout(ok, 100));
+      await page.evaluate((i) => window.testPad(i, false), index);
+    };
+    await push(0); // A
+    await h.waitScreen(page, shots.menu, 'the menu');
+    await push(9); // Start
+    await h.waitScreen(page, shots.bubble, 'the bubble', 30000);
+    await push(0);
+    await h.waitScreen(page, shots.maze, 'the bubble closed');
+    await push(8); // Back: Esc leaves the level, which ends the game
+    await h.waitFor(page, () => window.kitty.ended() !== null, 'the end', 30000);
+    await context.close();
+  });
+
   test('q ends on the goodbye page and Play again starts the game afresh', async () => {
     const page = await h.open(browser, server, { settings, files });
     await h.waitScreen(page, shots.title, 'the title');
