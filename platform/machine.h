@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace vpc {
+struct Settings; // settings.h
+}
+
 namespace vpc::detail {
 
 MachineState& machine();
@@ -20,6 +24,9 @@ bool first_program();
 int close_code();
 // The descriptor of the machine's memory; run_command hands it to its child.
 int machine_fd();
+// The machine's settings, as read at power on (first program only; the
+// programs it starts read none).
+const Settings& settings();
 
 // Every machine call starts here: the host moves time, then due script
 // events, ticks and the time limit are serviced.
