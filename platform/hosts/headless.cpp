@@ -6,7 +6,7 @@
 #include "platform/machine_state.h"
 #include "platform/settings.h"
 
-#include "platform/sound/wav.h"
+#include "platform/recording/wav.h"
 
 #include <algorithm>
 #include <array>
