@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace vpc {
+struct Settings; // settings.h
+}
+
 namespace vpc::detail {
 
 MachineState& machine();
@@ -20,6 +24,9 @@ bool first_program();
 int close_code();
 // The descriptor of the machine's memory; run_command hands it to its child.
 int machine_fd();
+// The machine's settings, as read at power on (first program only; the
+// programs it starts read none).
+const Settings& settings();
 
 // Every machine call starts here: the host moves time, then due script
 // events, ticks and the time limit are serviced.
@@ -35,7 +42,7 @@ std::int64_t next_event_ns();
 // let the host idle, then service what came due.
 void idle_until(std::int64_t deadline_ns);
 
-// ---- command interpreter (command.cpp)
+// ---- command interpreter (machine/command.cpp)
 // Where the command interpreter runs a program inside this process (the
 // browser has no processes), its exit ends only that program: this returns
 // to run_command with code and never comes back. Anywhere else it returns.
@@ -46,7 +53,7 @@ void end_inner_program(int code);
 // with a non-zero code (2 where the program's own code was 0).
 void output_failed(const std::string& what, const std::string& reason);
 
-// ---- idle polls (idle_poll.cpp)
+// ---- idle polls (devices/idle_poll.cpp)
 // Something a polling program may follow up happened: a tick, a key read, a
 // port write. Drawing is seen by comparing the screen.
 void note_happening();
@@ -55,7 +62,7 @@ void note_happening();
 // the test return at once, as a PC's polling loop would come round again.
 bool empty_poll_may_idle();
 
-// ---- timer (timer.cpp)
+// ---- timer (devices/timer.cpp)
 // Tick n falls due at n * 65536 / 1193182 s, in integers so nothing drifts.
 std::int64_t tick_due_ns(std::int64_t tick);
 // The first tick that falls due after machine time t_ns.
@@ -64,7 +71,7 @@ void start_ticks(std::int64_t now_ns);
 void deliver_due_ticks(std::int64_t now_ns);
 std::int64_t next_tick_ns();
 
-// ---- script (script.cpp)
+// ---- script (recording/script.cpp)
 // Parses a timeline into the machine; false and a message on a bad token.
 bool parse_script(MachineState& m, std::string_view text, std::string& error);
 // The next event of the timeline not yet serviced, or nullptr at its end.
@@ -76,21 +83,21 @@ std::string script_shot_name(const MachineState& m, const ScriptEvent& event);
 // The key word a script key name gives ("Enter", "F1", "q", "Q", ...); 0 if none.
 std::uint16_t key_word_for_name(std::string_view name);
 
-// ---- console (console.cpp)
+// ---- console (devices/console.cpp)
 void console_start();
 void console_drain();
 void console_write(std::string_view bytes); // onto the machine screen only
 void terminal_error(std::string_view line); // one line on the original error output
 
-// ---- video (video.cpp)
+// ---- video (devices/video.cpp)
 void reset_video(MachineState& m);
 
-// ---- shots (png_shot.cpp)
+// ---- shots (recording/png_shot.cpp)
 bool write_shot(const MachineState& m, const std::string& path);
 
-// ---- sound (sound_ports.cpp)
+// ---- sound (devices/speaker_and_fm.cpp)
 void push_sound_event(const sound::Event& event);
-// ---- the tests' record of it (capture.cpp)
+// ---- the tests' record of it (recording/capture.cpp)
 void capture_sound_event(const sound::Event& event);
 
 } // namespace vpc::detail

@@ -26,8 +26,6 @@ constexpr int script_names_bytes = 16384; // shot file names, NUL-terminated
 // 64 Ki events of 16 bytes: a full second of OPL register writes at ISA speed.
 constexpr std::uint64_t sound_ring_slots = 65536;
 
-constexpr std::int64_t headless_default_limit_ms = 3600 * 1000; // one hour of machine time
-
 enum class ScriptKind : std::uint8_t { key, shot };
 
 struct ScriptEvent {

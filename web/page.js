@@ -77,8 +77,8 @@
 
   // ---- sound: a worklet plays each sample at its place on the audio clock
   const RATE = 48000;
-  const GUARD_FRAMES = 256; // a fresh stretch starts this far after "now"
-  const sound = { ctx: null, node: null, analyser: null, ready: false, origin: 0, sent: 0 };
+  const sound = { ctx: null, node: null, analyser: null, ready: false, origin: 0, sent: 0, late: 0,
+    lag: { count: 0, sum: 0, min: Infinity, max: -Infinity } };
 
   async function startSound() {
     if (sound.ctx) return;
@@ -95,6 +95,14 @@
       sound.node = new AudioWorkletNode(sound.ctx, 'kitty-output',
         { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
       sound.node.connect(sound.ctx.destination);
+      sound.node.port.onmessage = (e) => {
+        const d = e.data;
+        if (d.late !== undefined) sound.late = d.late;
+        if (d.origin !== undefined) {
+          sound.origin = d.origin;
+          sound.told = { frame: d.frame, at: performance.now() };
+        }
+      };
       sound.analyser = sound.ctx.createAnalyser();
       sound.analyser.fftSize = 4096;
       sound.node.connect(sound.analyser);
@@ -104,8 +112,21 @@
     }
   }
 
+  // The audio clock as the page sees it moves in steps of the device's buffer
+  // (10 ms and more): between steps it is carried on by the page's clock. The
+  // worklet's own frame, told at the last restart and carried on the same
+  // way, is often further on; the later of the two is "now".
+  let clockSeen = -1, clockSeenAt = 0;
+  const CLOCK_STEP_MS = 50; // never carried on further than this
   function frameNow() {
-    return sound.ctx.currentTime * sound.ctx.sampleRate;
+    const t = sound.ctx.currentTime, now = performance.now();
+    if (t !== clockSeen) {
+      clockSeen = t;
+      clockSeenAt = now;
+    }
+    const seen = (t + Math.min(now - clockSeenAt, CLOCK_STEP_MS) / 1000) * sound.ctx.sampleRate;
+    if (!sound.told) return seen;
+    return Math.max(seen, sound.told.frame + (now - sound.told.at) * sound.ctx.sampleRate / 1000);
   }
 
   // ---- what the module calls (platform/hosts/web_host.js)
@@ -136,19 +157,30 @@
     },
     audioWanted(ahead) {
       if (!sound.ready || sound.ctx.state !== 'running') return -1;
+      if (sound.origin === null) return 0; // the worklet has not placed the stretch yet
       const playing = (frameNow() - sound.origin) * RATE / sound.ctx.sampleRate;
       return Math.max(0, Math.min(RATE, Math.floor(playing + ahead) - sound.sent));
     },
     audioRestart(ahead) {
-      // Sample 0 of the stretch plays GUARD_FRAMES from now; each later one
-      // at its own place after it, so all of them keep one lag.
-      sound.origin = Math.ceil(frameNow()) + GUARD_FRAMES;
+      // The worklet places sample 0 of the stretch a little after its now;
+      // each later one plays at its own place after it, so all keep one lag.
+      sound.origin = null;
       sound.sent = 0;
-      sound.node.port.postMessage({ origin: sound.origin });
+      sound.node.port.postMessage({ restart: true });
     },
-    audioPost(samples) {
-      sound.posts = (sound.posts || 0) + 1;
+    audioPost(samples, lastMs) {
       const index = sound.sent;
+      // When the last of them leaves the worklet, against when the machine
+      // made it: the lag inside the page (the browser's output latency comes on top).
+      const due = performance.now() +
+        (sound.origin + (index + samples.length - 1) * sound.ctx.sampleRate / RATE - frameNow()) /
+          sound.ctx.sampleRate * 1000;
+      const lag = due - (module._web_clock_origin_ms() + lastMs);
+      const l = sound.lag;
+      l.count++;
+      l.sum += lag;
+      l.min = Math.min(l.min, lag);
+      l.max = Math.max(l.max, lag);
       sound.sent += samples.length; // before the hand-over empties it
       sound.node.port.postMessage({ index, samples }, [samples.buffer]);
     },
@@ -169,10 +201,13 @@
       releaseAll();
       keys.length = 0;
       ended.hidden = false;
+      padShown = !pad.hidden;
+      pad.hidden = true;
       exitCode = code;
     },
   };
   let exitCode = null;
+  let padShown = false; // the arrows were up when the game ended
 
   function consoleByte(byte) {
     if (byte === null) return;
@@ -202,6 +237,7 @@
     commands.length = 0;
     menuHash = null;
     ended.hidden = true;
+    if (padShown) pad.hidden = false;
     module = null;
     const extraFiles = window.kittyExtraFiles || {};
     KittyModule({
@@ -389,11 +425,16 @@
       return Math.sqrt(sum / data.length);
     },
     soundState() {
-      return sound.ctx ? { state: sound.ctx.state, rate: sound.ctx.sampleRate,
+      return sound.ctx ? { state: sound.ctx.state, rate: sound.ctx.sampleRate, late: sound.late,
         baseLatency: sound.ctx.baseLatency, outputLatency: sound.ctx.outputLatency } : null;
     },
     commands() { return commands.slice(); },
-    posts() { return sound.posts || 0; },
+    // The lag measured at each hand-over since the last call, in ms.
+    soundLag() {
+      const l = sound.lag;
+      sound.lag = { count: 0, sum: 0, min: Infinity, max: -Infinity };
+      return l.count ? { count: l.count, mean: l.sum / l.count, min: l.min, max: l.max } : null;
+    },
     ended() { return finished ? { code: exitCode } : null; },
     running() { return module !== null && !finished; },
   };

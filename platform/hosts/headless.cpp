@@ -4,8 +4,9 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/machine_state.h"
+#include "platform/settings.h"
 
-#include "platform/sound/wav.h"
+#include "platform/recording/wav.h"
 
 #include <algorithm>
 #include <array>
@@ -30,8 +31,8 @@ constexpr std::size_t block_samples = 4800; // 100 ms
 class HeadlessHost final : public Host {
   public:
     HeadlessHost(MachineState& machine, bool owner) : m(machine), owner(owner) {
-        if (const char* path = std::getenv("VPC_WAV"); owner && path && *path) {
-            wav_name = std::string("VPC_WAV=") + path;
+        if (const std::string& path = detail::settings().wav_path; owner && !path.empty()) {
+            wav_name = "VPC_WAV=" + path;
             // A WAV's sizes are 32-bit: a run that may pass them is refused.
             constexpr std::int64_t wav_limit_ms = WavFile::max_samples * 1000 / sound::rate_hz;
             if (m.limit_ns == 0 || m.limit_ns / ns_per_ms > wav_limit_ms) {

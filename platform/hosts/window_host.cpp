@@ -5,6 +5,7 @@
 // the host sleeps until the next thing that can happen: a tick, a key, a key repeat or a frame.
 #include "platform/host.h"
 #include "platform/hosts/window_audio.h"
+#include "platform/hosts/window_gamepad.h"
 #include "platform/hosts/window_keys.h"
 #include "platform/hosts/window_video.h"
 #include "platform/machine.h"
@@ -88,6 +89,7 @@ class WindowHost final : public Host {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) fail(std::string("no window: ") + SDL_GetError());
         std::string error;
         if (!video.open("Kitty", error)) fail("no window: " + error);
+        gamepads.open();
         end_on_lost_display();
         audio = std::make_unique<window::WindowAudio>(m, [this] { return now_ns(); });
         if (!audio->open(error)) {
@@ -148,6 +150,7 @@ class WindowHost final : public Host {
         if (!video_open) return;
         video_open = false;
         audio.reset();
+        gamepads.close();
         video.close();
         SDL_Quit();
     }
@@ -206,6 +209,13 @@ class WindowHost final : public Host {
                 if (std::uint8_t scan = window::pc_scan_code(event.key.keysym.scancode))
                     keys.release(scan);
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                keyed |= pad_event(event, now);
+                break;
             default:
                 break;
             }
@@ -246,6 +256,21 @@ class WindowHost final : public Host {
         if (!push(scan, event.keysym.mod)) return false;
         keys.press(scan, now);
         return true;
+    }
+
+    // A gamepad's keys, as keys typed without shift.
+    bool pad_event(const SDL_Event& event, std::int64_t now) {
+        bool keyed = false;
+        for (const window::PadKey& key : gamepads.handle(event)) {
+            if (!key.down) {
+                keys.release(key.scan);
+            } else if (focused && push(key.scan, 0)) {
+                any_key_pressed = true;
+                keys.press(key.scan, now);
+                keyed = true;
+            }
+        }
+        return keyed;
     }
 
     // mod: the shift state that goes with the key (a key event carries its
@@ -333,6 +358,7 @@ class WindowHost final : public Host {
     window::WindowVideo video;
     std::unique_ptr<window::WindowAudio> audio;
     window::KeyRepeat keys;
+    window::GamePads gamepads;
     Frame composed;
     struct ScreenCopy {
         std::uint8_t mode = 0;

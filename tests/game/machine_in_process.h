@@ -6,16 +6,16 @@
 
 #include "game/screen/screen.h"
 #include "platform/vpc.h"
+#include "run_program.h"
 
 #include <cstdlib>
 
 inline void power_on_in_process() {
     static bool powered = false;
     if (powered) return;
+    kitty_test::clear_machine_settings();
     setenv("VPC_HOST", "headless", 1);
     setenv("VPC_SCRIPT", "Space x +200 Enter", 1);
-    for (const char* name : {"VPC_MACHINE_FD", "VPC_SHOT", "VPC_WAV", "VPC_LIMIT_MS", "VPC_FM"})
-        unsetenv(name);
     static char name[] = "game_tests";
     static char* argv[] = {name, nullptr};
     vpc::power_on(1, argv);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/screen/screen.h"
+#include "game/shared.h"
 #include "machine_in_process.h"
 #include "walk_fixture.h"
 
@@ -190,5 +191,42 @@ inline std::string difference(const std::vector<std::uint8_t>& got, const Canvas
         }
     return "";
 }
+
+// ---- in process -------------------------------------------------------------
+
+// The scenes drawn in the test program itself, on a video window and two
+// banks of our own (solid pictures: tile_bank slot s colour 100 + s,
+// scene_bank slot s scene_colour(s)), with the in-process machine's own
+// scripted keys gone by and none waiting. The game's are put back after.
+class OwnScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        capture_glyphs();
+        saved_screen = screen;
+        saved_tiles = tile_bank;
+        saved_scenes = scene_bank;
+        window.assign(vpc::video_window_bytes, 0);
+        screen = vpc::VideoWindow{window.data()};
+        for (int s = 0; s < bank_slots; ++s)
+            slot(tiles, s).fill(static_cast<std::uint8_t>(100 + s));
+        for (int s = 0; s < 19; ++s) slot(scenes, s).fill(scene_colour(s));
+        tile_bank = tiles;
+        scene_bank = scenes;
+        vpc::delay_ms(300);
+        while (vpc::key_waiting()) vpc::read_key();
+    }
+    void TearDown() override {
+        screen = saved_screen;
+        tile_bank = saved_tiles;
+        scene_bank = saved_scenes;
+    }
+
+    std::vector<std::uint8_t> window;
+    std::vector<Tile> tiles = std::vector<Tile>(bank_slots);
+    std::vector<Tile> scenes = std::vector<Tile>(bank_slots);
+    vpc::VideoWindow saved_screen{};
+    Bank saved_tiles;
+    Bank saved_scenes;
+};
 
 } // namespace scenes_fixture

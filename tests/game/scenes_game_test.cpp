@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -276,16 +277,27 @@ double wav_hz(const std::vector<std::int16_t>& wav, double from_ms) {
     return 0;
 }
 
-// The largest mean over 20 ms windows: a tone above 50 Hz averages out, the
-// release of a voice dropped to a pitch of a few hertz does not.
-double low_swing(const std::vector<std::int16_t>& wav, double from_ms, double to_ms) {
-    double worst = 0;
-    for (double at = from_ms; at + 20 <= to_ms; at += 5) {
-        double sum = 0;
-        for (auto i = static_cast<std::size_t>(at * samples_per_ms);
-             i < static_cast<std::size_t>((at + 20) * samples_per_ms) && i < wav.size(); ++i)
-            sum += wav[i];
-        worst = std::max(worst, std::abs(sum) / (20 * samples_per_ms));
+// The largest RMS over 100 ms windows of the sound below about 40 Hz (the
+// WAV through a two-pole Butterworth low-pass at 40 Hz): the tunes' notes
+// pass it at a few percent, the release of a voice dropped to a pitch of a
+// few hertz, a thump, at nearly its whole level.
+double rumble(const std::vector<std::int16_t>& wav) {
+    const double w0 = 2 * std::numbers::pi * 40 / 48000, c = std::cos(w0);
+    const double alpha = std::sin(w0) / std::sqrt(2.0), a0 = 1 + alpha;
+    const double b0 = (1 - c) / 2 / a0, b1 = (1 - c) / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0, sum = 0, worst = 0;
+    const std::size_t window = 100 * samples_per_ms;
+    for (std::size_t i = 0; i < wav.size(); ++i) {
+        const double x = wav[i], y = b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        sum += y * y;
+        if ((i + 1) % window == 0) {
+            worst = std::max(worst, std::sqrt(sum / window));
+            sum = 0;
+        }
     }
     return worst;
 }
@@ -321,6 +333,7 @@ TEST_F(ScenesGame, WholeGameWithTheCardStartsAndStopsTheRewardMusic) {
     const std::vector<std::int16_t> wav = read_wav(dir / "game.wav");
     ASSERT_GT(wav.size(), static_cast<std::size_t>(s.now_ms - 2000) * samples_per_ms);
 
+    double music_level = 32768; // the quietest reward tune's RMS
     for (int stage = 0; stage < 3; ++stage) {
         SCOPED_TRACE(::testing::Message() << "reward scene " << stage);
         const double key = static_cast<double>(key_ms[stage]);
@@ -334,11 +347,13 @@ TEST_F(ScenesGame, WholeGameWithTheCardStartsAndStopsTheRewardMusic) {
             EXPECT_NEAR(wav_hz(wav, t), 440, 8) << "at " << t - key << " ms";
         const double playing = wav_rms(wav, key - 1000, key);
         ASSERT_GT(playing, 1000);
-        // Stopped at the key: the note dies away within its release, and the
-        // low swing stays far below the music's level.
+        music_level = std::min(music_level, playing);
+        // Stopped at the key: the note dies away within its release.
         EXPECT_LT(wav_rms(wav, key + 200, key + 1000), playing / 100) << "stopped";
-        EXPECT_LT(low_swing(wav, key - 20, key + 1000), playing / 20) << "a thump";
     }
+    // No stop of the music anywhere in the game (the menu's, each level's,
+    // the scenes') thumps.
+    EXPECT_LT(rumble(wav), music_level / 5) << "a thump";
     int peak = 0;
     for (std::int16_t v : wav) peak = std::max(peak, std::abs(int{v}));
     EXPECT_LT(peak, 32767) << "nothing clips";

@@ -58,23 +58,10 @@ std::int64_t now_ns() {
     return vpc::detail::host().now_ns();
 }
 
-class ScenePace : public ::testing::Test {
+class ScenePace : public scenes_fixture::OwnScreen {
   protected:
     void SetUp() override {
-        scenes_fixture::capture_glyphs();
-        saved_screen = screen;
-        saved_tiles = tile_bank;
-        saved_scenes = scene_bank;
-        window.assign(vpc::video_window_bytes, 0);
-        screen = vpc::VideoWindow{window.data()};
-        for (int s = 0; s < bank_slots; ++s)
-            slot(tiles, s).fill(static_cast<std::uint8_t>(100 + s));
-        for (int s = 0; s < 19; ++s) slot(scenes, s).fill(scenes_fixture::scene_colour(s));
-        tile_bank = tiles;
-        scene_bank = scenes;
-        // Past the in-process machine's own scripted keys, with none waiting.
-        vpc::delay_ms(300);
-        while (vpc::key_waiting()) vpc::read_key();
+        OwnScreen::SetUp();
         install_tick();
         probe = Probe{};
         vpc::set_tick_handler(probe_tick);
@@ -89,9 +76,7 @@ class ScenePace : public ::testing::Test {
             std::free(score_buffer);
             score_buffer = nullptr;
         }
-        screen = saved_screen;
-        tile_bank = saved_tiles;
-        scene_bank = saved_scenes;
+        OwnScreen::TearDown();
     }
     // The FM card in use with score text loaded, as the stage script leaves it.
     void music_with(const std::string& text) {
@@ -101,13 +86,6 @@ class ScenePace : public ::testing::Test {
         std::ofstream(path, std::ios::binary) << text;
         compile_score(path.c_str());
     }
-
-    std::vector<std::uint8_t> window;
-    std::vector<Tile> tiles = std::vector<Tile>(bank_slots);
-    std::vector<Tile> scenes = std::vector<Tile>(bank_slots);
-    vpc::VideoWindow saved_screen{};
-    Bank saved_tiles;
-    Bank saved_scenes;
 };
 
 // The FM register writes recorded from machine time from_ns on.

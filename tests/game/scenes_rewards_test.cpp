@@ -21,31 +21,16 @@ using scenes_fixture::Canvas;
 
 constexpr std::uint8_t key_space = 0x39; // scan code
 
-class RewardScreens : public ::testing::Test {
+class RewardScreens : public scenes_fixture::OwnScreen {
   protected:
     void SetUp() override {
-        scenes_fixture::capture_glyphs();
-        saved_screen = screen;
-        saved_tiles = tile_bank;
-        saved_scenes = scene_bank;
+        OwnScreen::SetUp();
         saved_mistakes = mistake_count;
-        window.assign(vpc::video_window_bytes, 0);
-        screen = vpc::VideoWindow{window.data()};
-        for (int s = 0; s < bank_slots; ++s)
-            slot(tiles, s).fill(static_cast<std::uint8_t>(100 + s));
-        for (int s = 0; s < 19; ++s) slot(scenes, s).fill(scenes_fixture::scene_colour(s));
-        tile_bank = tiles;
-        scene_bank = scenes;
         ASSERT_EQ(music_on, 0);
-        // Past the in-process machine's own scripted keys, with none waiting.
-        vpc::delay_ms(300);
-        while (vpc::key_waiting()) vpc::read_key();
     }
     void TearDown() override {
-        screen = saved_screen;
-        tile_bank = saved_tiles;
-        scene_bank = saved_scenes;
         mistake_count = saved_mistakes;
+        OwnScreen::TearDown();
     }
     static void type_keys(int n) {
         for (int i = 0; i < n; ++i)
@@ -55,12 +40,6 @@ class RewardScreens : public ::testing::Test {
         return scenes_fixture::difference(window, want);
     }
 
-    std::vector<std::uint8_t> window;
-    std::vector<Tile> tiles = std::vector<Tile>(bank_slots);
-    std::vector<Tile> scenes = std::vector<Tile>(bank_slots);
-    vpc::VideoWindow saved_screen{};
-    Bank saved_tiles;
-    Bank saved_scenes;
     std::int16_t saved_mistakes = 0;
 };
 

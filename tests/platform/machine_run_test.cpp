@@ -108,6 +108,34 @@ TEST(MachineRun, LastWordsOfACrashReachTheTerminal) {
     EXPECT_EQ(run.output, "before\ndying");
 }
 
+TEST(MachineRun, SanitizerReportsReachTheTerminal) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only the sanitizer build reports";
+#endif
+    // UBSan writes its report to standard error, the console pipe; ASan to
+    // the terminal. Both come after what the program printed, in a program
+    // run alone and in one started by another.
+    struct ReportCase {
+        const char* steps;
+        int exit_code;
+        const char* before;
+        const char* report;
+    };
+    const ReportCase cases[] = {
+        {"print:hi overflow:1", 1, "hi\nadding\n", "runtime error: signed integer overflow"},
+        {"print:hi run:'vpc_probe overflow:1' print:after", 0, "hi\nadding\n",
+         "runtime error: signed integer overflow"},
+        {"print:hi outside:4", 1, "hi\nreading\n", "ERROR: AddressSanitizer: heap-buffer-overflow"},
+    };
+    for (const ReportCase& c : cases) {
+        auto run = run_program(probe(c.steps), headless());
+        const std::string all = run.output + run.errors;
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.steps;
+        EXPECT_TRUE(run.output.starts_with(c.before)) << c.steps << ": " << run.output;
+        EXPECT_NE(all.find(c.report), std::string::npos) << c.steps << ": " << all;
+    }
+}
+
 TEST(MachineRun, ConsoleWritesOverThePictureInGraphicsMode) {
     fs::path dir = scratch("graphics_text");
     std::string shot_path = (dir / "g.png").string();

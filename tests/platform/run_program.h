@@ -17,6 +17,7 @@
 // back by matching each cell against the machine's font.
 #pragma once
 
+#include "platform/settings.h"
 #include "platform/vpc.h"
 
 #include <array>
@@ -26,6 +27,7 @@
 #include <png.h>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -41,6 +43,20 @@ struct ProgramRun {
 
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
+// Clears every machine setting (all VPC_ variables) and COMSPEC from this
+// process's environment, so the next program powered on makes a fresh
+// machine of its own, driven only by what is set after.
+inline void clear_machine_settings() {
+    std::vector<std::string> names;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        if (variable.starts_with(vpc::setting_prefix))
+            names.emplace_back(variable.substr(0, variable.find('=')));
+    }
+    for (const std::string& name : names) unsetenv(name.c_str());
+    unsetenv("COMSPEC");
+}
+
 inline ProgramRun run_program(const std::string& command_line, const Settings& settings = {},
                               const std::string& cwd = "") {
     int out[2], err[2];
@@ -53,9 +69,7 @@ inline ProgramRun run_program(const std::string& command_line, const Settings& s
         close(out[1]);
         close(err[0]);
         close(err[1]);
-        for (const char* name : {"VPC_MACHINE_FD", "VPC_HOST", "VPC_SCRIPT", "VPC_SHOT", "VPC_WAV",
-                                 "VPC_EPOCH", "VPC_LIMIT_MS", "VPC_FM", "COMSPEC"})
-            unsetenv(name);
+        clear_machine_settings();
         for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         execl("/bin/sh", "sh", "-c", command_line.c_str(), static_cast<char*>(nullptr));

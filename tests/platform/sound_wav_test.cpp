@@ -1,5 +1,5 @@
 // The WAV writer: a header players accept and the samples as given.
-#include "platform/sound/wav.h"
+#include "platform/recording/wav.h"
 
 #include <gtest/gtest.h>
 

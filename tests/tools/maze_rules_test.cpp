@@ -19,7 +19,9 @@ std::vector<Maze> real_mazes() {
     return datac::parse_maze_file(datac::read_text_file(path), path);
 }
 
-// Cells that Kitty can walk to from the start (0, 5), walls blocking.
+// Cells that Kitty can walk to from the start (0, 5), walls blocking. She
+// may step onto an item but does not walk on across it: passing a wrong item
+// counts a mistake, so an item behind another could not be fetched without.
 std::array<bool, 60> reachable(const Maze& maze) {
     std::array<bool, 60> seen{};
     std::queue<std::pair<int, int>> open;
@@ -28,6 +30,8 @@ std::array<bool, 60> reachable(const Maze& maze) {
     while (!open.empty()) {
         const auto [c, r] = open.front();
         open.pop();
+        const std::uint8_t here = maze[c * 6 + r];
+        if (here >= 1 && here <= 4) continue;
         const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         for (const auto& s : steps) {
             const int nc = c + s[0], nr = r + s[1];
@@ -44,7 +48,7 @@ TEST(RealMazes, TenMazesOfTheGame) {
     EXPECT_EQ(real_mazes().size(), 10u);
 }
 
-TEST(RealMazes, PlayedMazesHaveEveryItemWithinReachOfAFreeStart) {
+TEST(RealMazes, PlayedMazesHaveEveryItemWithinReachPastNoOtherItem) {
     const auto mazes = real_mazes();
     ASSERT_GE(mazes.size(), 7u);
     std::set<Maze> distinct;

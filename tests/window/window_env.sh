@@ -1,7 +1,7 @@
 # Shared by the window test scripts, which source it (it is not run alone).
 
 # The machine's own settings from outside would change what the programs do.
-unset VPC_HOST VPC_SCRIPT VPC_SHOT VPC_WAV VPC_MACHINE_FD VPC_FM
+unset $(env | sed -n 's/^\(VPC_[A-Za-z0-9_]*\)=.*/\1/p')
 # The window's libraries (X, the GL drivers that SDL loads and unloads) keep
 # memory until the process ends; in a sanitizer build only our own code's
 # leaks count, and those the headless tests find.

@@ -40,7 +40,10 @@ void WebAudio::service(std::int64_t now_ns) {
     if (wanted == 0) return;
     block.resize(static_cast<std::size_t>(wanted));
     stream.fill(block, ready);
-    web_audio_post(block.data(), wanted);
+    // The stream's lag was "ready" minus the first sample it handed over now
+    // (give or take a correction), so this is the last one.
+    const std::int64_t last = ready - stream.lag_samples() + wanted - 1;
+    web_audio_post(block.data(), wanted, static_cast<double>(last) * 1000.0 / sound::rate_hz);
     rest_samples = renderer.at_rest() ? rest_samples + wanted : 0;
     // Everything handed over was rendered at rest by now: the page plays out
     // what it holds and then silence.

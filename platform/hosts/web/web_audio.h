@@ -27,14 +27,14 @@ class WebAudio {
     // every service_period_ns.
     bool playing() const { return streaming; }
 
-    // What the page holds ahead of its play position (24 ms): more than the
+    // What the page holds ahead of its play position (12 ms): more than the
     // longest gap between two services while the page is in front.
-    static constexpr int ahead_samples = 1152;
-    static constexpr std::int64_t service_period_ns = 6'000'000;
+    static constexpr int ahead_samples = 576;
+    static constexpr std::int64_t service_period_ns = 4'000'000;
     // Events stamped within this much of now may still be on their way.
     static constexpr std::int64_t margin_ns = 1'000'000;
     // The fill size the lag queue is tuned for: one service period.
-    static constexpr int block_samples = 288;
+    static constexpr int block_samples = 96;
     // A second of rest and the page is left to play silence by itself.
     static constexpr std::int64_t rest_after_samples = sound::rate_hz;
 

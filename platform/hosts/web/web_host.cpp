@@ -67,6 +67,7 @@ class WebHost final : public Host {
   public:
     explicit WebHost(MachineState& machine) : m(machine), audio(machine) {
         origin_ns = page_clock_ns();
+        origin_ms = emscripten_get_now();
         last_yield_ns = 0;
         the_web_host = this;
     }
@@ -113,6 +114,8 @@ class WebHost final : public Host {
     void sound_backlog() override { service_audio(now_ns()); }
 
     const Frame& shown() const { return composed; }
+    // The page's clock (performance.now) at machine time 0.
+    double clock_origin_ms() const { return origin_ms; }
 
   private:
     void yield(int ms) {
@@ -160,6 +163,7 @@ class WebHost final : public Host {
     MachineState& m;
     web::WebAudio audio;
     std::int64_t origin_ns = 0, pushed_ns = 0, last_yield_ns = 0;
+    double origin_ms = 0;
     std::int64_t next_frame_ns = 0, next_audio_ns = 0;
     ScreenCopy seen;
     bool present_waiting = false;
@@ -195,6 +199,9 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_shown_pixels() {
 }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_shown_palette() {
     return vpc::the_web_host ? vpc::the_web_host->shown().palette.data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE double web_clock_origin_ms() {
+    return vpc::the_web_host ? vpc::the_web_host->clock_origin_ms() : 0;
 }
 }
 

@@ -16,8 +16,9 @@ void web_present(const std::uint8_t* rgba, int width, int height);
 // Samples (48000 Hz) the page's sound output wants now to stay ahead_samples
 // ahead of what it plays; -1 while it cannot play (no gesture yet).
 int web_audio_wanted(int ahead_samples);
-// Hands the next count samples to the sound output.
-void web_audio_post(const std::int16_t* samples, int count);
+// Hands the next count samples to the sound output; the last of them is
+// the machine's sound at machine time last_ms.
+void web_audio_post(const std::int16_t* samples, int count, double last_ms);
 // The output starts a fresh stretch: the next samples play ahead_samples from now.
 void web_audio_restart(int ahead_samples);
 // Bytes the programs printed since the last call, at most capacity of them.

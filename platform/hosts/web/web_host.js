@@ -15,8 +15,8 @@ mergeInto(LibraryManager.library, {
   web_audio_wanted: function (ahead) {
     return Module['host'].audioWanted(ahead);
   },
-  web_audio_post: function (samples, count) {
-    Module['host'].audioPost(HEAP16.slice(samples >> 1, (samples >> 1) + count));
+  web_audio_post: function (samples, count, lastMs) {
+    Module['host'].audioPost(HEAP16.slice(samples >> 1, (samples >> 1) + count), lastMs);
   },
   web_audio_restart: function (ahead) {
     Module['host'].audioRestart(ahead);

@@ -28,18 +28,24 @@
 //   fmdetect          the FM card detection test; prints "fm 1" or "fm 0"
 //   forever           wait for a key that never comes, again and again
 //   stuck             print the process id, then wait forever outside the machine
+//   outside:N         print "reading", then read element N of a 4-element heap
+//                     array (past its end the sanitizer build reports it)
 //   abort:TEXT        print TEXT without a line break, then abort
+//   overflow:N        print "adding", then add N to INT_MAX (undefined: the
+//                     sanitizer build reports it and stops)
 //   mapped:NAME       print "mapped NAME yes" if a library whose file name holds
 //                     NAME is mapped into this process, else "mapped NAME no"
 //   exit:N            end with code N (the default end is code 0)
 #include "platform/vpc.h"
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -187,6 +193,16 @@ void step(const std::string& arg) {
         std::printf("pid %d\n", static_cast<int>(getpid()));
         vpc::delay_ms(1); // the console is drained at the machine's idle points
         for (;;) pause();
+    } else if (op == "overflow") {
+        std::printf("adding\n");
+        volatile int big = INT_MAX;
+        const int sum = big + std::stoi(rest);
+        std::printf("sum %d\n", sum);
+    } else if (op == "outside") {
+        std::printf("reading\n");
+        std::vector<int> four(4, 7);
+        volatile int* data = four.data();
+        std::printf("read %d\n", data[std::stoi(rest)]);
     } else if (op == "abort") {
         std::fputs(rest.c_str(), stderr);
         std::abort();

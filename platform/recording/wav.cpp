@@ -1,6 +1,6 @@
 // A WAV file is a RIFF header, a "fmt " chunk and a "data" chunk, all
 // little-endian.
-#include "platform/sound/wav.h"
+#include "platform/recording/wav.h"
 
 #include "platform/sound/sound.h"
 

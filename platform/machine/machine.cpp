@@ -1,5 +1,6 @@
 // Power on, join, service and exit: the life of the machine in one process.
 #include "platform/machine.h"
+#include "platform/settings.h"
 #include "platform/time_base.h"
 #include "platform/vpc.h"
 
@@ -30,32 +31,10 @@ bool closed = false;
 bool servicing = false; // a tick handler that makes machine calls must not recurse
 int code_on_close = 0;
 
-constexpr const char* machine_fd_variable = "VPC_MACHINE_FD";
+Settings the_settings;               // in the first program: the machine's settings
 constexpr int exit_code_limit = 124; // as timeout(1) reports a run it stopped
 constexpr int exit_code_output = 2;  // as for the machine's other failures
 bool own_output_failed = false;
-
-std::int64_t env_number(const char* name, std::int64_t fallback) {
-    const char* text = std::getenv(name);
-    if (!text || !*text) return fallback;
-    std::int64_t value = 0;
-    auto end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, value);
-    if (ec == std::errc::result_out_of_range) {
-        std::fprintf(stderr, "vpc: %s=%s is out of range\n", name, text);
-        std::_Exit(2);
-    }
-    if (ec != std::errc() || ptr != end) {
-        std::fprintf(stderr, "vpc: %s=%s is not a number\n", name, text);
-        std::_Exit(2);
-    }
-    return value;
-}
-
-bool env_is(const char* name, const char* value) {
-    const char* text = std::getenv(name);
-    return text && std::strcmp(text, value) == 0;
-}
 
 std::int64_t monotonic_ns() {
     timespec ts{};
@@ -86,6 +65,7 @@ bool join_machine() {
 }
 
 void create_machine() {
+    the_settings = read_settings();
     // An anonymous memory file: private to this user, and gone with the last
     // process that maps it, crash or not.
     int fd = memfd_create("vpc-machine", MFD_CLOEXEC);
@@ -107,33 +87,18 @@ void create_machine() {
     MachineState& m = *state;
     m.magic = machine_magic;
     m.owner_pid = getpid();
-    const char* host_name = std::getenv("VPC_HOST");
-    if (host_name && *host_name && std::strcmp(host_name, "headless") != 0 &&
-        std::strcmp(host_name, "window") != 0) {
-        std::fprintf(stderr, "vpc: VPC_HOST=%s: the hosts are headless and window\n", host_name);
-        std::_Exit(2);
-    }
-    m.host_kind = env_is("VPC_HOST", "headless") ? HostKind::headless : HostKind::window;
-    m.fm_present = !env_is("VPC_FM", "none");
+    m.host_kind = the_settings.host;
+    m.fm_present = the_settings.fm;
     m.real_clock_origin_ns = monotonic_ns();
-    m.epoch_seconds = env_number("VPC_EPOCH", static_cast<std::int64_t>(std::time(nullptr)));
-    std::int64_t default_limit_ms =
-        m.host_kind == HostKind::headless ? headless_default_limit_ms : 0;
-    const std::int64_t limit_ms = env_number("VPC_LIMIT_MS", default_limit_ms);
-    if (limit_ms < 0 || limit_ms > max_machine_ms) {
-        std::fprintf(stderr,
-                     "vpc: VPC_LIMIT_MS=%s: from 0 (no limit) to %lld ms, the clock's range\n",
-                     std::getenv("VPC_LIMIT_MS"), static_cast<long long>(max_machine_ms));
-        std::_Exit(2);
-    }
-    m.limit_ns = limit_ms * ns_per_ms;
+    m.epoch_seconds = the_settings.epoch_seconds;
+    m.limit_ns = the_settings.limit_ms * ns_per_ms;
     m.terminal_out_fd = -1;
     m.terminal_err_fd = -1;
     reset_video(m);
     // The script drives either host: in the window its times are real time.
-    if (const char* script = std::getenv("VPC_SCRIPT"); script) {
+    if (the_settings.has_script) {
         std::string error;
-        if (!parse_script(m, script, error)) {
+        if (!parse_script(m, the_settings.script, error)) {
             std::fprintf(stderr, "vpc: VPC_SCRIPT: %s\n", error.c_str());
             std::_Exit(2);
         }
@@ -147,7 +112,7 @@ void create_machine() {
 
 void write_final_shot() {
     if (!is_first) return;
-    if (const char* path = std::getenv("VPC_SHOT"); path && *path) write_shot(*state, path);
+    if (!the_settings.shot_path.empty()) write_shot(*state, the_settings.shot_path);
 }
 
 // Closes down once; returns the code to end with: code, or 2 for a run that
@@ -186,6 +151,9 @@ bool first_program() {
 }
 int machine_fd() {
     return the_machine_fd;
+}
+const Settings& settings() {
+    return the_settings;
 }
 int close_code() {
     return code_on_close;

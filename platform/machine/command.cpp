@@ -1,5 +1,6 @@
 // The command interpreter: runs a command line on this same machine.
 #include "platform/machine.h"
+#include "platform/settings.h"
 #include "platform/vpc.h"
 
 #include <cerrno>
@@ -44,7 +45,7 @@ constexpr auto limit_grace = std::chrono::seconds(1);
     setenv("PATH", path.c_str(), 1);
     int fd = detail::machine_fd();
     fcntl(fd, F_SETFD, 0); // the child joins through this descriptor
-    setenv("VPC_MACHINE_FD", std::to_string(fd).c_str(), 1);
+    setenv(machine_fd_variable, std::to_string(fd).c_str(), 1);
     const char* comspec = std::getenv("COMSPEC");
     const char* shell = comspec && *comspec ? comspec : "/bin/sh";
     execl(shell, shell, "-c", command_line, static_cast<char*>(nullptr));

@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <unistd.h>
 
 // Present when a sanitizer is linked in: where its reports go.
 extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace vpc::detail {
 namespace {
@@ -42,6 +43,28 @@ void drain_and_die(int signal_number) {
     std::raise(signal_number);
 }
 
+// What the program printed before a sanitizer's report must not be lost:
+// the sanitizer ends the process without running exit handlers, so the pipe
+// is drained on its death hook. Each sanitizer runtime loaded keeps its own
+// hooks (GCC's ASan and UBSan are two libraries), so every loaded object that
+// has one is told. A report that goes to standard error (UBSan's: it sets
+// its descriptor when it first reports, closing any given before) is in the
+// pipe by then and is drained with the rest.
+void drain_at_sanitizer_death() {
+    const auto visit = [](dl_phdr_info* info, std::size_t, void*) -> int {
+        const char* name = info->dlpi_name && *info->dlpi_name ? info->dlpi_name : nullptr;
+        void* object = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+        if (!object) return 0;
+        using SetDeathCallback = void (*)(void (*)());
+        if (auto set_death =
+                reinterpret_cast<SetDeathCallback>(dlsym(object, "__sanitizer_set_death_callback")))
+            set_death(console_drain);
+        dlclose(object);
+        return 0;
+    };
+    dl_iterate_phdr(visit, nullptr);
+}
+
 void keep_last_words() {
     for (int signal_number : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
         struct sigaction old {};
@@ -49,13 +72,12 @@ void keep_last_words() {
         if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
             std::signal(signal_number, drain_and_die);
     }
-    // A sanitizer ends the process without running exit handlers, so its
-    // report goes straight to the terminal.
+    // ASan's reports (and LeakSanitizer's, which may be long) go straight to
+    // the terminal; it reads its settings at start, so the descriptor holds.
     if (__sanitizer_set_report_fd)
         __sanitizer_set_report_fd(
             reinterpret_cast<void*>(static_cast<std::intptr_t>(machine().terminal_err_fd)));
-    // What the program printed before the report still reaches the terminal.
-    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(console_drain);
+    drain_at_sanitizer_death();
 }
 
 } // namespace
