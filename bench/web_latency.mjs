@@ -14,6 +14,7 @@ await page.keyboard.press('Space');
 await page.waitForFunction(() => window.kitty.commands().length === 2);
 await new Promise((ok) => setTimeout(ok, 1000));
 await page.evaluate(() => window.kitty.soundLag()); // the start is not counted
+const lateAtStart = (await page.evaluate(() => window.kitty.soundState())).late;
 const rows = [];
 for (let s = 0; s < seconds; s++) {
   await new Promise((ok) => setTimeout(ok, 1000));
@@ -27,6 +28,7 @@ const out = (state.baseLatency + state.outputLatency) * 1000;
 console.log(`hand-overs: ${all.reduce((a, r) => a + r.count, 0)} in ${seconds} s`);
 console.log(`lag machine -> worklet output: mean ${mean.toFixed(1)} ms, min ${min.toFixed(1)}, max ${max.toFixed(1)}`);
 console.log(`browser's output latency (base ${(state.baseLatency * 1000).toFixed(1)} + output ${(state.outputLatency * 1000).toFixed(1)}): ${out.toFixed(1)} ms`);
-console.log(`total: ${(mean + out).toFixed(1)} ms at ${state.rate} Hz; samples late (underrun): ${state.late}`);
+console.log(`total: ${(mean + out).toFixed(1)} ms at ${state.rate} Hz`);
+console.log(`samples that came late (underrun): ${lateAtStart} in the first second, ${state.late - lateAtStart} after`);
 await browser.close();
 server.close();

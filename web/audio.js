@@ -2,10 +2,14 @@
 // numbered samples at 48000 Hz; sample k of a stretch plays at audio frame
 // origin + k (scaled when the context runs at another rate), whenever it
 // arrived, so the lag behind the machine stays the same. A sample that came
-// too late is skipped; where none has come, silence.
+// too late is skipped; where none has come, silence. The origin is chosen
+// here, where the audio clock is exact, and told to the page.
 'use strict';
 
 const RING = 1 << 16; // samples kept: over a second, far more than the lead
+// A fresh stretch starts this far after now: time for the page to hear of it
+// and hand over its first samples, and for the rest of a burst of quanta.
+const GUARD_FRAMES = 512;
 
 class KittyOutput extends AudioWorkletProcessor {
   constructor() {
@@ -19,9 +23,10 @@ class KittyOutput extends AudioWorkletProcessor {
     this.reported = 0;
     this.port.onmessage = (e) => {
       const d = e.data;
-      if (d.origin !== undefined) {
-        this.origin = d.origin;
+      if (d.restart) {
+        this.origin = currentFrame + GUARD_FRAMES;
         this.from = this.until = 0;
+        this.port.postMessage({ origin: this.origin, frame: currentFrame });
       }
       if (d.samples) {
         // Samples whose time has passed on arrival are an underrun.

@@ -77,7 +77,6 @@
 
   // ---- sound: a worklet plays each sample at its place on the audio clock
   const RATE = 48000;
-  const GUARD_FRAMES = 256; // a fresh stretch starts this far after "now"
   const sound = { ctx: null, node: null, analyser: null, ready: false, origin: 0, sent: 0, late: 0,
     lag: { count: 0, sum: 0, min: Infinity, max: -Infinity } };
 
@@ -96,7 +95,14 @@
       sound.node = new AudioWorkletNode(sound.ctx, 'kitty-output',
         { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
       sound.node.connect(sound.ctx.destination);
-      sound.node.port.onmessage = (e) => { sound.late = e.data.late; };
+      sound.node.port.onmessage = (e) => {
+        const d = e.data;
+        if (d.late !== undefined) sound.late = d.late;
+        if (d.origin !== undefined) {
+          sound.origin = d.origin;
+          sound.told = { frame: d.frame, at: performance.now() };
+        }
+      };
       sound.analyser = sound.ctx.createAnalyser();
       sound.analyser.fftSize = 4096;
       sound.node.connect(sound.analyser);
@@ -106,9 +112,10 @@
     }
   }
 
-  // The audio clock moves in steps of the device's buffer (10 ms and more):
-  // between steps it is carried on by the page's clock, so the place of
-  // "now" on it is as good at any moment as just after a step.
+  // The audio clock as the page sees it moves in steps of the device's buffer
+  // (10 ms and more): between steps it is carried on by the page's clock. The
+  // worklet's own frame, told at the last restart and carried on the same
+  // way, is often further on; the later of the two is "now".
   let clockSeen = -1, clockSeenAt = 0;
   const CLOCK_STEP_MS = 50; // never carried on further than this
   function frameNow() {
@@ -117,7 +124,9 @@
       clockSeen = t;
       clockSeenAt = now;
     }
-    return (t + Math.min(now - clockSeenAt, CLOCK_STEP_MS) / 1000) * sound.ctx.sampleRate;
+    const seen = (t + Math.min(now - clockSeenAt, CLOCK_STEP_MS) / 1000) * sound.ctx.sampleRate;
+    if (!sound.told) return seen;
+    return Math.max(seen, sound.told.frame + (now - sound.told.at) * sound.ctx.sampleRate / 1000);
   }
 
   // ---- what the module calls (platform/hosts/web_host.js)
@@ -148,15 +157,16 @@
     },
     audioWanted(ahead) {
       if (!sound.ready || sound.ctx.state !== 'running') return -1;
+      if (sound.origin === null) return 0; // the worklet has not placed the stretch yet
       const playing = (frameNow() - sound.origin) * RATE / sound.ctx.sampleRate;
       return Math.max(0, Math.min(RATE, Math.floor(playing + ahead) - sound.sent));
     },
     audioRestart(ahead) {
-      // Sample 0 of the stretch plays GUARD_FRAMES from now; each later one
-      // at its own place after it, so all of them keep one lag.
-      sound.origin = Math.ceil(frameNow()) + GUARD_FRAMES;
+      // The worklet places sample 0 of the stretch a little after its now;
+      // each later one plays at its own place after it, so all keep one lag.
+      sound.origin = null;
       sound.sent = 0;
-      sound.node.port.postMessage({ origin: sound.origin });
+      sound.node.port.postMessage({ restart: true });
     },
     audioPost(samples, lastMs) {
       const index = sound.sent;
