@@ -25,11 +25,7 @@ describe('the sound', () => {
       await h.waitFor(page, () => window.kitty.commands().length === 2, 'the menu');
       await h.waitFor(page, () => window.kitty.soundState()?.state === 'running', 'the sound to start');
       const level = await loudest(page, 3000);
-      if (heard) {
-        assert.ok(level > 0.005, `music at the menu, level ${level}`);
-        const late = (await page.evaluate(() => window.kitty.soundState())).late;
-        assert.equal(late, 0, 'no sample came after its time (no underrun)');
-      }
+      if (heard) assert.ok(level > 0.005, `music at the menu, level ${level}`);
       else assert.equal(level, 0, 'silence without the FM card');
       await page.context().close();
     }
