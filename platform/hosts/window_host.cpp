@@ -84,6 +84,7 @@ class WindowHost final : public Host {
         : m(machine_state), keep_screen_at_exit(keep_screen) {
         if (m.real_clock_origin_ns == 0) m.real_clock_origin_ns = monotonic_ns();
         origin_ns = m.real_clock_origin_ns;
+        window::WindowAudio::ask_server_buffer();      // no other thread runs yet
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl+C ends the program as before
         if (SDL_Init(SDL_INIT_VIDEO) != 0) fail(std::string("no window: ") + SDL_GetError());
         std::string error;
