@@ -74,18 +74,33 @@ def window_cpu():
         add(f"window, {name}: both", "% of a core", [g + s for g, s in zip(game, server)])
 
 
-def latency():
-    out = subprocess.run(["sh", os.path.join(here, "window_latency.sh"),
-                          os.path.join(build, "bench", "latency_probe"), here],
-                         env=clean_env(), capture_output=True, text=True).stdout
+def latency(loaded):
+    """Latency of each tone; with loaded, while a busy loop runs on every core."""
+    busy = []
+    if loaded:
+        busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+                for _ in range(os.cpu_count() or 1)]
+    try:
+        out = subprocess.run(["sh", os.path.join(here, "window_latency.sh"),
+                              os.path.join(build, "bench", "latency_probe"), here],
+                             env=clean_env(), capture_output=True, text=True).stdout
+    finally:
+        for p in busy:
+            p.kill()
+            p.wait()
+    load = ", all cores busy" if loaded else ""
     for kind in ("running", "restarted"):
         line = [l for l in out.splitlines() if l.startswith(kind + ":")]
         if not line:
             sys.exit(f"window_latency.sh: {out}")
         values = [float(v) for v in line[0].split("values")[1].split()]
         what = "device running" if kind == "running" else "device started again"
-        add(f"sound latency end to end, {what} (each tone)", "ms", values)
-    print("latency run:", "; ".join(l for l in out.splitlines() if l.startswith(("longest", "recorded"))))
+        add(f"sound latency end to end, {what}{load} (each tone)", "ms", values)
+    gap = [l for l in out.splitlines() if l.startswith("longest gap")]
+    if gap:
+        # A tone's square wave has an edge every 24 samples: more is a gap.
+        add(f"longest run without sound inside a tone{load}", "samples", [int(gap[0].split()[-2])])
+    print("latency run" + load + ":", "; ".join(l for l in out.splitlines() if l.startswith("recorded")))
 
 
 def headless():
@@ -113,7 +128,8 @@ def renderer():
 def main():
     headless()
     renderer()
-    latency()
+    latency(False)
+    latency(True)
     window_cpu()
     print(f"\nmin / median / max of {runs} runs (window CPU: {seconds} s each; latency: each tone)")
     print("| What | Unit | Min | Median | Max |")

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -47,6 +48,10 @@ class QuietErrors {
 
 } // namespace
 
+void WindowAudio::ask_server_buffer() {
+    setenv("PULSE_LATENCY_MSEC", std::to_string(server_buffer_ms).c_str(), 0);
+}
+
 bool WindowAudio::open(std::string& error) {
     {
         // Only here, on the host's thread before the program runs: later the
@@ -61,6 +66,14 @@ bool WindowAudio::open(std::string& error) {
     const char* driver = SDL_GetCurrentAudioDriver();
     const std::string name = driver ? driver : "";
     stop_in_rest = name != "disk" && name != "dummy";
+    // A PulseAudio server asked for a buffer of its own fills all of it at
+    // a start; other devices hold about two blocks.
+    const char* server_ms = std::getenv("PULSE_LATENCY_MSEC");
+    if (name == "pulseaudio" && server_ms && std::atoi(server_ms) > 0) {
+        device_buffer_samples =
+            std::max(std::atoi(server_ms) * sound::rate_hz / 1000, 2 * device_samples);
+        stream.set_device_buffer(device_buffer_samples);
+    }
     keeper = std::thread([this] { keeper_loop(); });
     return true;
 }
@@ -186,7 +199,8 @@ void WindowAudio::fill(std::span<std::int16_t> out) {
 }
 
 std::int64_t WindowAudio::latency_ns() const {
-    const std::int64_t queued = stream.target_queue_samples() + device_samples;
+    const std::int64_t queued =
+        stream.target_queue_samples() + device_buffer_samples - device_samples;
     return margin_ns + queued * sound::ns_per_second / sound::rate_hz;
 }
 

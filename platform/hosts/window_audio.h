@@ -53,9 +53,19 @@ class WindowAudio {
     // and the device, the safety margin and the device's own buffer.
     std::int64_t latency_ns() const;
 
-    // Samples the device asks for at a time: 8 ms, enough for the sound
-    // server to ride out a late wake-up of the audio thread.
-    static constexpr int block_samples = 384;
+    // Samples the device asks for at a time: 4 ms.
+    static constexpr int block_samples = 192;
+    // What a PulseAudio server is asked to buffer for us: 16 ms. SDL asks
+    // for one block, and the server then runs its sink 2 ms ahead and wakes
+    // itself and our audio thread about a thousand times a second; with a
+    // buffer of 16 ms it wakes half as often, and short blocks of ours keep
+    // the lag end to end at about 21 ms all the same (our 9 ms: a block, its
+    // headroom and 1 ms for events on their way; the server's 12).
+    static constexpr int server_buffer_ms = 16;
+    // Asks the sound server for that buffer (libpulse's PULSE_LATENCY_MSEC,
+    // unless the user set it): before any thread starts, as it changes the
+    // environment.
+    static void ask_server_buffer();
     // Events stamped within this much of now may still be on their way
     // into the queue, so rendering stays this far behind.
     static constexpr std::int64_t margin_ns = 1'000'000;
@@ -79,6 +89,7 @@ class WindowAudio {
     AudioStream stream;
     SDL_AudioDeviceID device = 0; // changed only while no callback can run
     int device_samples = block_samples;
+    int device_buffer_samples = 2 * block_samples; // what the device holds of ours
 
     std::int64_t rest_samples = 0;           // audio thread: samples rendered at rest in a row
     std::atomic<bool> rested{false};         // set by the audio thread, cleared on stop

@@ -13,9 +13,16 @@ constexpr double error_smoothing =
 
 } // namespace
 
-AudioStream::AudioStream(int block_samples, RenderFn render_fn)
+AudioStream::AudioStream(int block_samples, RenderFn render_fn, int buffer_samples)
     : block(block_samples), target_queue(block_samples + headroom_samples),
-      render(std::move(render_fn)) {}
+      render(std::move(render_fn)),
+      start_extra(std::max(buffer_samples, 2 * block_samples) - block_samples),
+      resync(resync_for(block_samples, buffer_samples)) {}
+
+int AudioStream::resync_for(int block_samples, int buffer_samples) {
+    const int extra = std::max(buffer_samples, 2 * block_samples) - block_samples;
+    return std::max(resync_samples, 2 * extra);
+}
 
 void AudioStream::render_to(std::int64_t sample) {
     if (sample <= rendered) return;
@@ -37,11 +44,11 @@ void AudioStream::skip_to(std::int64_t sample) {
 }
 
 void AudioStream::drop_start_surplus() {
-    // The second fill after a start: if the device did not take the extra
-    // block at once, it waits in the queue as surplus lag. It goes now, from
-    // the silence at the head of the queue (a restart begins with silence
-    // before the sound that woke the device); what cannot go here is left
-    // to the usual corrections.
+    // The first fill after a start that the device did not ask for at once:
+    // what it did not take of the extra start blocks waits in the queue as
+    // surplus lag. It goes now, from the silence at the head of the queue (a
+    // restart begins with silence before the sound that woke the device);
+    // what cannot go here is left to the usual corrections.
     const std::int64_t excess = std::min<std::int64_t>(
         start_surplus, static_cast<std::int64_t>(queue.size()) - target_queue);
     start_surplus = 0;
@@ -74,14 +81,14 @@ void AudioStream::fill(std::span<std::int16_t> out, std::int64_t ready_sample) {
     const std::int64_t error_now = ready_sample - position - target_queue;
 
     bool starting = false;
-    if (!started || std::llabs(error_now) > resync_samples) {
+    if (!started || std::llabs(error_now) > resync) {
         // Start, or catch up after the device stalled or ran dry: jump to the
         // target at once (one break in the sound rather than a long stretch
         // of bent pitch). What is skipped is still rendered, so its events
-        // apply. A device that has just started, or ran dry, usually fills
-        // its own buffer first, asking for a second block at once: one block
-        // more waits for it.
-        start_surplus = block;
+        // apply. A device that has just started, or ran dry, fills its own
+        // buffer first, asking for its further blocks at once: they wait
+        // for it, at the lag the stream keeps afterwards.
+        start_surplus = start_extra;
         starting = true;
         started = true;
         error_filtered = 0;
@@ -89,7 +96,7 @@ void AudioStream::fill(std::span<std::int16_t> out, std::int64_t ready_sample) {
         // undone at once.
         const std::int64_t start =
             std::max(std::min(ready_sample - target_queue - start_surplus, keep_from_sample),
-                     ready_sample - target_queue - resync_samples / 2);
+                     ready_sample - target_queue - resync / 2);
         if (start >= rendered) {
             skip_to(start);
         } else if (start >= position) {
@@ -100,11 +107,21 @@ void AudioStream::fill(std::span<std::int16_t> out, std::int64_t ready_sample) {
         }
     }
     render_to(ready_sample);
-    if (!starting && start_surplus > 0) drop_start_surplus();
+    if (!starting && start_surplus > 0) {
+        // Asked again at once (machine time has not moved half a block):
+        // the device took one more of the start blocks; else it has what it
+        // takes, and the rest of the surplus goes.
+        if (ready_sample - last_ready < block / 2)
+            start_surplus = std::max<std::int64_t>(start_surplus - last_taken, 0);
+        else
+            drop_start_surplus();
+    }
+    last_ready = ready_sample;
+    last_taken = n;
     const auto queued = static_cast<std::int64_t>(queue.size());
     lag = queued;
     // While the device may still take the surplus at once, it is no error.
-    const std::int64_t expected = target_queue + (starting ? start_surplus : 0);
+    const std::int64_t expected = target_queue + start_surplus;
     error_filtered += (static_cast<double>(queued - expected) - error_filtered) * error_smoothing;
 
     const Plan corrections = plan(error_filtered, n);

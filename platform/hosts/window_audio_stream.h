@@ -21,8 +21,10 @@ class AudioStream {
     // Renders the next out.size() samples of the machine's sound.
     using RenderFn = std::function<void(std::span<std::int16_t>)>;
 
-    // block_samples: what the device asks for at a time.
-    AudioStream(int block_samples, RenderFn render);
+    // block_samples: what the device asks for at a time; buffer_samples:
+    // what it takes at once when it starts (its whole buffer: 0 for two
+    // blocks, as most devices fill one block ahead of the one playing).
+    AudioStream(int block_samples, RenderFn render, int buffer_samples = 0);
 
     // Fills out with the next samples. ready_sample: the sample up to which
     // the machine's sound is known (its events are all in), now.
@@ -61,6 +63,13 @@ class AudioStream {
     };
     static Plan plan(double error, std::int64_t n);
 
+    // The device's buffer, when it is known only once the device is chosen
+    // (before the first fill); as buffer_samples above.
+    void set_device_buffer(int buffer_samples) {
+        start_extra = std::max(buffer_samples, 2 * block) - block;
+        resync = resync_for(block, buffer_samples);
+    }
+
     // The samples queued between the device and "ready" that the stream aims at.
     int target_queue_samples() const { return target_queue; }
     // ready_sample minus the sample handed to the device next, at the last fill.
@@ -84,11 +93,16 @@ class AudioStream {
     static constexpr int quiet_run_samples = 8;
     // A lag this far off (a stalled device or process) is reset at once.
     static constexpr int resync_samples = 960;
+    // The same bound for this device: never less than twice its start surplus,
+    // so a start is not taken for a stall.
+    int resync_bound() const { return resync; }
 
   private:
     void render_to(std::int64_t sample);
     void skip_to(std::int64_t sample); // renders up to sample, keeping none of it
     void drop_start_surplus();
+
+    static int resync_for(int block_samples, int buffer_samples);
 
     int block;
     int target_queue;
@@ -99,8 +113,12 @@ class AudioStream {
     std::int64_t keep_from_sample = no_sample;
     std::int64_t rendered = 0; // samples taken from the renderer
     bool started = false;
-    double error_filtered = 0;      // queue size minus target, smoothed over a few blocks
-    std::int64_t start_surplus = 0; // the block queued extra at a start, until the next fill
+    double error_filtered = 0; // queue size minus target, smoothed over a few blocks
+    int start_extra; // queued beyond the target at a start: the device's buffer less a block
+    int resync;      // resync_bound()
+    std::int64_t start_surplus = 0; // what of start_extra the device has not yet taken at once
+    std::int64_t last_ready = 0;    // ready_sample at the last fill
+    std::int64_t last_taken = 0;    // samples the last fill handed out
     int zero_run = 0;               // zero samples last handed out in a row
     std::int64_t lag = 0;
     std::int64_t silent_fixes = 0, sound_fixes = 0, early = 0;

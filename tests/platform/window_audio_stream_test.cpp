@@ -242,6 +242,32 @@ TEST(WindowAudioStream, DeviceAskingTwiceInARowGetsNoGap) {
         ASSERT_EQ(played[i], Source::sample(first + static_cast<std::int64_t>(i), false)) << i;
 }
 
+TEST(WindowAudioStream, DeepDeviceBufferFilledAtStartFromBeforeReady) {
+    // A sound server asked to buffer four blocks takes all four at once when
+    // it starts, then one per block of machine time: the four come from
+    // before "ready", so nothing is rendered ahead of it, no sample is
+    // dropped or repeated, and the stream is at its lag from then on.
+    Source source{false};
+    AudioStream stream(
+        block, [&](std::span<std::int16_t> out) { source.render(out); }, 4 * block);
+    std::vector<std::int16_t> played, out(block);
+    std::int64_t ready = 10000;
+    for (int k = 0; k < 4; ++k) {
+        stream.fill(out, ready);
+        played.insert(played.end(), out.begin(), out.end());
+    }
+    for (int k = 0; k < 40; ++k) {
+        stream.fill(out, ready += block);
+        played.insert(played.end(), out.begin(), out.end());
+    }
+    EXPECT_EQ(stream.early_samples(), 0);
+    EXPECT_EQ(stream.silent_corrections() + stream.sound_corrections(), 0);
+    EXPECT_EQ(stream.lag_samples(), stream.target_queue_samples());
+    const std::int64_t first = 10000 - stream.target_queue_samples() - 3 * block;
+    for (std::size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ(played[i], Source::sample(first + static_cast<std::int64_t>(i), false)) << i;
+}
+
 TEST(WindowAudioStream, CorrectionPlanFollowsTheError) {
     // Soft bound 48, hard bounds 192 (too much queued) and 96 (too little);
     // inside silence at most a quarter of the block, inside sound one more
