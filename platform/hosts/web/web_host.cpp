@@ -80,6 +80,7 @@ class WebHost final : public Host {
         pushed_ns = now + bus_cycle_ns;
         if (now >= next_audio_ns) service_audio(now);
         if (now - last_yield_ns >= busy_yield_ns) {
+            program_ran = true;
             present_if_changed(now);
             yield(0);
             take_keys();
@@ -87,6 +88,7 @@ class WebHost final : public Host {
     }
 
     void idle_until(std::int64_t deadline_ns) override {
+        program_ran = true;
         for (;;) {
             std::int64_t now = now_ns();
             if (take_keys()) return; // a key: the program wants to see it now
@@ -96,7 +98,7 @@ class WebHost final : public Host {
             if (now >= deadline_ns) return;
             std::int64_t wake = deadline_ns;
             if (audio.playing()) wake = std::min(wake, next_audio_ns);
-            if (present_waiting) wake = std::min(wake, next_frame_ns);
+            if (present_waiting || look_waiting) wake = std::min(wake, next_frame_ns);
             // The page's timers count whole milliseconds; the last part of a
             // wait only yields, so the program wakes close to its deadline.
             const std::int64_t left = wake - now;
@@ -137,10 +139,22 @@ class WebHost final : public Host {
     }
 
     // Shows the screen if it changed, at most once a page frame (or now,
-    // when the program ends).
+    // when the program ends). The screen is looked at (64 KiB compared) once
+    // a page frame at most too: sound wakes the page every few milliseconds,
+    // and a change could not be shown sooner anyway. A look put off while
+    // the program may have drawn is taken when the frame is due.
     void present_if_changed(std::int64_t now, bool at_once = false) {
+        if (!at_once && now < next_frame_ns) {
+            look_waiting = look_waiting || program_ran;
+            program_ran = false;
+            return;
+        }
+        look_waiting = program_ran = false;
         if (!present_waiting) present_waiting = seen.update(m);
-        if (!present_waiting || (!at_once && now < next_frame_ns)) return;
+        if (!present_waiting) {
+            next_frame_ns = now + frame_period_ns; // the next look
+            return;
+        }
         present_waiting = false;
         next_frame_ns = now + frame_period_ns;
         compose_frame(m, composed);
@@ -167,6 +181,8 @@ class WebHost final : public Host {
     std::int64_t next_frame_ns = 0, next_audio_ns = 0;
     ScreenCopy seen;
     bool present_waiting = false;
+    bool look_waiting = false; // a look at the screen was put off
+    bool program_ran = false;  // since the last look
     Frame composed;
     std::vector<std::uint8_t> rgba;
 };
