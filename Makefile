@@ -31,7 +31,7 @@ WEB_PORT ?= 8000
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_TEST_MODULES := tests/web/node_modules/.package-lock.json
 
-.PHONY: all deps configure build play test test-asan fuzz bench bench-dosbox install clean format web serve-web \
+.PHONY: all deps configure build play test test-asan fuzz bench bench-dosbox install clean format format-check web serve-web \
 	test-web
 
 all: build
@@ -110,6 +110,10 @@ install: build
 
 format:
 	git ls-files '*.cpp' '*.h' ':!third_party' | xargs clang-format -i
+
+# Fails, naming the files, when any source differs from the project's style.
+format-check: deps
+	git ls-files '*.cpp' '*.h' ':!third_party' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) tests/web/node_modules

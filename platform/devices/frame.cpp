@@ -30,15 +30,15 @@ void compose_graphics(const MachineState& m, Frame& frame) {
     for (int i = 0; i < 768; ++i) frame.palette[i] = level_8bit(m.palette[i]);
 }
 
+// The cursor is read once: a program of the machine may move it meanwhile.
 void draw_cursor(const MachineState& m, Frame& frame) {
-    if (m.cursor_column < 0 || m.cursor_column >= text_columns || m.cursor_row < 0 ||
-        m.cursor_row >= text_rows)
-        return;
-    const std::size_t cell = (m.cursor_row * text_columns + m.cursor_column) * 2;
+    const int row = m.cursor_row, column = m.cursor_column;
+    if (column < 0 || column >= text_columns || row < 0 || row >= text_rows) return;
+    const std::size_t cell = (row * text_columns + column) * 2;
     const std::uint8_t fg = m.text[cell + 1] & 0x0F;
     for (int y = cursor_first_line; y <= cursor_last_line; ++y) {
-        std::uint8_t* out = &frame.pixels[(m.cursor_row * cell_height + y) * frame.width +
-                                          m.cursor_column * cell_width];
+        std::uint8_t* out =
+            &frame.pixels[(row * cell_height + y) * frame.width + column * cell_width];
         for (int x = 0; x < cell_width; ++x) out[x] = fg;
     }
 }

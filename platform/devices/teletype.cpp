@@ -3,6 +3,7 @@
 #include "platform/machine.h"
 #include "platform/vpc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -33,22 +34,32 @@ void scroll_up(MachineState& m) {
     }
 }
 
+// Another program of the machine may print at the same time and move the
+// shared cursor under us, so the cell is worked out once, from copies
+// brought onto the screen, and never read twice.
 void put_cell(MachineState& m, std::uint8_t code) {
+    const int row = std::clamp(m.cursor_row, 0, text_rows - 1);
+    const int column = std::clamp(m.cursor_column, 0, columns(m) - 1);
     if (m.mode == mode_graphics) {
         const std::uint8_t* glyph = rom_font_8x8() + code * 8;
-        int x0 = m.cursor_column * cell_pixels, y0 = m.cursor_row * cell_pixels;
+        int x0 = column * cell_pixels, y0 = row * cell_pixels;
         for (int y = 0; y < cell_pixels; ++y)
             for (int x = 0; x < cell_pixels; ++x)
                 m.video[(y0 + y) * screen_width + x0 + x] = (glyph[y] & (0x80 >> x)) ? ink : paper;
     } else {
-        m.text[(m.cursor_row * text_columns + m.cursor_column) * 2] = code;
+        m.text[(row * text_columns + std::min(column, text_columns - 1)) * 2] = code;
     }
 }
 
+// The row is stored only once it is on the screen again, so a program
+// printing beside us never sees it one row past the bottom.
 void line_feed(MachineState& m) {
-    if (++m.cursor_row >= text_rows) {
+    const int next = m.cursor_row + 1;
+    if (next >= text_rows) {
         scroll_up(m);
         m.cursor_row = text_rows - 1;
+    } else {
+        m.cursor_row = next;
     }
 }
 

@@ -78,6 +78,13 @@ void sleep_until_monotonic(std::int64_t t_ns) {
     }
 }
 
+// With no display to reach, SDL falls back on its own to a video driver that
+// draws nowhere; the program would then wait for keys that can never come.
+// Those drivers serve only when asked for by name (SDL_VIDEODRIVER).
+bool draws_nowhere(const char* driver) {
+    return driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
+}
+
 class WindowHost final : public Host {
   public:
     WindowHost(MachineState& machine_state, bool keep_screen)
@@ -87,6 +94,7 @@ class WindowHost final : public Host {
         window::WindowAudio::ask_server_buffer();      // no other thread runs yet
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl+C ends the program as before
         if (SDL_Init(SDL_INIT_VIDEO) != 0) fail(std::string("no window: ") + SDL_GetError());
+        refuse_window_nobody_sees();
         std::string error;
         if (!video.open("Kitty", error)) fail("no window: " + error);
         gamepads.open();
@@ -141,6 +149,12 @@ class WindowHost final : public Host {
     }
 
   private:
+    void refuse_window_nobody_sees() {
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (draws_nowhere(SDL_GetCurrentVideoDriver()) && !(asked && *asked))
+            fail("no window: no display to show it on (DISPLAY or WAYLAND_DISPLAY)");
+    }
+
     [[noreturn]] void fail(const std::string& why) {
         detail::terminal_error("vpc: " + why + "\n");
         std::_Exit(exit_code_no_display);

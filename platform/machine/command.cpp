@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -49,6 +50,10 @@ constexpr auto limit_grace = std::chrono::seconds(1);
     const char* comspec = std::getenv("COMSPEC");
     const char* shell = comspec && *comspec ? comspec : "/bin/sh";
     execl(shell, shell, "-c", command_line, static_cast<char*>(nullptr));
+    // As a shell says of a program it cannot find, so a broken COMSPEC does
+    // not leave a silent black screen.
+    std::string why = std::string("vpc: ") + shell + ": " + std::strerror(errno) + "\n";
+    detail::terminal_error(why);
     _exit(127);
 }
 

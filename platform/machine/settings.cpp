@@ -56,6 +56,12 @@ Settings read_settings() {
         refuse();
     }
     s.host = env_is("VPC_HOST", "headless") ? HostKind::headless : HostKind::window;
+    const char* fm_name = std::getenv("VPC_FM");
+    if (fm_name && *fm_name && std::strcmp(fm_name, "none") != 0 &&
+        std::strcmp(fm_name, "card") != 0) {
+        std::fprintf(stderr, "vpc: VPC_FM=%s: the settings are card and none\n", fm_name);
+        refuse();
+    }
     s.fm = !env_is("VPC_FM", "none");
     s.epoch_seconds = env_number("VPC_EPOCH", static_cast<std::int64_t>(std::time(nullptr)));
     const std::int64_t default_limit_ms =

@@ -194,6 +194,14 @@ TEST(MachineRun, CommandInterpreterComesFromComspec) {
     EXPECT_EQ(run.output, "interpreter -c\nstatus 3\ninterpreter -c\nstatus 4\n");
 }
 
+TEST(MachineRun, AnInterpreterThatCannotRunIsNamed) {
+    fs::path missing = scratch("comspec-missing") / "COMMAND.COM";
+    auto run = run_program(probe("run:'picview x.pcx'"), headless({{"COMSPEC", missing.string()}}));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, "status 127\n");
+    EXPECT_EQ(run.errors, "vpc: " + missing.string() + ": No such file or directory\n");
+}
+
 TEST(MachineRun, TimeLimitEndsAProgramThatWaitsForever) {
     const std::pair<const char*, const char*> cases[] = {
         {"print:before forever", "before\n"},

@@ -83,13 +83,23 @@ TEST(MachineSound, WavHoldsParentAndChildSoundsAtTheirMachineTimes) {
 }
 
 TEST(MachineSound, FmCardDetectionFollowsTheMachineSetting) {
-    const std::pair<const char*, const char*> cases[] = {{"", "fm 1\n"}, {"none", "fm 0\n"}};
-    for (const auto& [fm, output] : cases) {
+    // A misspelt setting is refused rather than taken as a card.
+    const struct {
+        const char* fm;
+        int exit_code;
+        const char* output;
+        const char* errors;
+    } cases[] = {{"", 0, "fm 1\n", ""},
+                 {"card", 0, "fm 1\n", ""},
+                 {"none", 0, "fm 0\n", ""},
+                 {"nnone", 2, "", "vpc: VPC_FM=nnone: the settings are card and none\n"}};
+    for (const auto& [fm, exit_code, output, errors] : cases) {
         kitty_test::Settings settings{{"VPC_HOST", "headless"}};
         if (*fm) settings.emplace_back("VPC_FM", fm);
         auto run = run_program(std::string(VPC_PROBE) + " fmdetect", settings);
-        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.exit_code, exit_code) << "VPC_FM=" << fm;
         EXPECT_EQ(run.output, output) << "VPC_FM=" << fm;
+        EXPECT_EQ(run.errors, errors) << "VPC_FM=" << fm;
     }
 }
 
