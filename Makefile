@@ -19,6 +19,9 @@ BENCH_PACKAGES := pulseaudio pulseaudio-utils
 # The fuzz targets are built by clang, for its libFuzzer.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 
+# Only the optional comparison with DOSBox needs these.
+DOSBOX_PACKAGES := dosbox nasm
+
 # The browser build: Debian's emscripten; its tests drive Debian's chromium.
 WEB_PACKAGES := emscripten chromium
 WEB_BUILD ?= $(BUILD)/web-obj
@@ -28,7 +31,7 @@ WEB_PORT ?= 8000
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_TEST_MODULES := tests/web/node_modules/.package-lock.json
 
-.PHONY: all deps configure build play test test-asan fuzz bench install clean format format-check web serve-web \
+.PHONY: all deps configure build play test test-asan fuzz bench bench-dosbox install clean format format-check web serve-web \
 	test-web
 
 all: build
@@ -73,6 +76,13 @@ BENCH_RUNS ?= 5
 bench: build
 	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(BENCH_PACKAGES)
 	python3 bench/bench.py $(BUILD) $(BENCH_RUNS)
+
+# Optional, not part of bench: the game's window CPU at its menu with music
+# beside DOSBox's running a small DOS keyboard loop (bench/dos/poll.asm) with
+# and without three FM notes, the three taken in turn.
+bench-dosbox: build
+	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(BENCH_PACKAGES) $(DOSBOX_PACKAGES)
+	python3 bench/dosbox_bench.py $(BUILD) $(BENCH_RUNS)
 
 # The game as a static web page in $(WEB_OUT): one module with both programs.
 web: build
