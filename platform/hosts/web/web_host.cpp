@@ -98,7 +98,7 @@ class WebHost final : public Host {
             if (now >= deadline_ns) return;
             std::int64_t wake = deadline_ns;
             if (audio.playing()) wake = std::min(wake, next_audio_ns);
-            if (present_waiting || look_waiting) wake = std::min(wake, next_frame_ns);
+            if (present_waiting) wake = std::min(wake, next_frame_ns);
             // The page's timers count whole milliseconds; the last part of a
             // wait only yields, so the program wakes close to its deadline.
             const std::int64_t left = wake - now;
@@ -107,6 +107,7 @@ class WebHost final : public Host {
     }
 
     void close(int exit_code) override {
+        program_ran = true;
         present_if_changed(now_ns(), true);
         web_program_end(exit_code);
     }
@@ -139,22 +140,13 @@ class WebHost final : public Host {
     }
 
     // Shows the screen if it changed, at most once a page frame (or now,
-    // when the program ends). The screen is looked at (64 KiB compared) once
-    // a page frame at most too: sound wakes the page every few milliseconds,
-    // and a change could not be shown sooner anyway. A look put off while
-    // the program may have drawn is taken when the frame is due.
+    // when the program ends). The screen (64 KiB) is compared only when the
+    // program has run since the last look: sound wakes the page every few
+    // milliseconds while the program sleeps, and nothing else draws.
     void present_if_changed(std::int64_t now, bool at_once = false) {
-        if (!at_once && now < next_frame_ns) {
-            look_waiting = look_waiting || program_ran;
-            program_ran = false;
-            return;
-        }
-        look_waiting = program_ran = false;
-        if (!present_waiting) present_waiting = seen.update(m);
-        if (!present_waiting) {
-            next_frame_ns = now + frame_period_ns; // the next look
-            return;
-        }
+        if (!present_waiting && program_ran) present_waiting = seen.update(m);
+        program_ran = false;
+        if (!present_waiting || (!at_once && now < next_frame_ns)) return;
         present_waiting = false;
         next_frame_ns = now + frame_period_ns;
         compose_frame(m, composed);
@@ -181,8 +173,7 @@ class WebHost final : public Host {
     std::int64_t next_frame_ns = 0, next_audio_ns = 0;
     ScreenCopy seen;
     bool present_waiting = false;
-    bool look_waiting = false; // a look at the screen was put off
-    bool program_ran = false;  // since the last look
+    bool program_ran = true; // since the last look at the screen
     Frame composed;
     std::vector<std::uint8_t> rgba;
 };
