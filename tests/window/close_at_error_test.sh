@@ -5,11 +5,9 @@
 #   close_at_error_test.sh RUN_DIR CLOSE_WINDOW
 run_dir=$1 close_window=$2
 skip=77
-for tool in Xvfb xdotool; do
-    command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit $skip; }
-done
 work=$(mktemp -d)
 . "$(dirname "$0")/window_env.sh"
+need_tools Xvfb xdotool
 start_display
 
 # The game's files, but for the one named.
@@ -29,12 +27,7 @@ close_when() {
     for i in $(seq "$2"); do grep -q "$1" "$work/out.txt" && break; sleep 0.1; done
     sleep 0.3
     kill -0 "$probe_pid" 2>/dev/null || fail "the game did not wait"
-    "$close_window" "$window"
-    for i in $(seq 30); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$probe_pid" 2>/dev/null && fail "closing the window did not end the game"
-    wait "$probe_pid"
-    code=$?
-    probe_pid=
+    close_and_wait "$window" 30
 }
 
 game_without maze.txt

@@ -6,13 +6,11 @@
 #   fullscreen_focus_test.sh PROBE SOURCE_DIR
 probe=$1 source_dir=$2
 skip=77
-for tool in Xvfb xdotool openbox; do
-    command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit $skip; }
-done
 [ -x /usr/bin/import ] && [ -x /usr/bin/convert ] || { echo "no ImageMagick: skipped"; exit $skip; }
 
 work=$(mktemp -d)
 . "$(dirname "$0")/window_env.sh"
+need_tools Xvfb xdotool openbox
 start_display
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!

@@ -5,11 +5,9 @@
 #   lost_display_test.sh PROBE CLOSE_WINDOW
 probe=$1 close_window=$2
 skip=77
-for tool in Xvfb xdotool; do
-    command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit $skip; }
-done
 work=$(mktemp -d)
 . "$(dirname "$0")/window_env.sh"
+need_tools Xvfb xdotool
 
 # Starts the probe in a window, waiting for keys; sets $window.
 start_probe() {

@@ -4,17 +4,9 @@ screenshot of the window: what part of the picture is red, green and blue.
     picture_rows.py SHOT.png
 prints "red R green G blue B" (pixels; black and blends are not counted).
 """
-import subprocess
 import sys
 
-import numpy as np
-
-
-def read_rgb(path):
-    ppm = subprocess.run(["/usr/bin/convert", path, "ppm:-"], capture_output=True, check=True).stdout
-    magic, size, depth, data = ppm.split(b"\n", 3)
-    width, height = map(int, size.split())
-    return np.frombuffer(data, dtype=np.uint8)[: width * height * 3].reshape(height, width, 3)
+from check_picture import read_rgb
 
 
 def main():

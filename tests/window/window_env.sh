@@ -7,6 +7,24 @@ unset $(env | sed -n 's/^\(VPC_[A-Za-z0-9_]*\)=.*/\1/p')
 # leaks count, and those the headless tests find.
 no_leak_check="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+# Skips the test (exit 77) when one of the named tools is missing.
+need_tools() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "no $tool: skipped"; exit 77; }
+    done
+}
+
+# Closes window $1 with $close_window and waits up to $2 tenths of a second
+# for $probe_pid to end; sets $code to its exit status.
+close_and_wait() {
+    "$close_window" "$1"
+    for i in $(seq "$2"); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$probe_pid" 2>/dev/null && fail "closing the window did not end the program"
+    wait "$probe_pid"
+    code=$?
+    probe_pid=
+}
+
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
 # Needs $work and $skip; sets $xvfb_pid (for the caller's clean-up) and DISPLAY.
 start_display() {

@@ -8,14 +8,12 @@
 #   window_test.sh PROBE CLOSE_WINDOW SOURCE_DIR
 probe=$1 close_window=$2 source_dir=$3
 skip=77
-for tool in Xvfb xdotool; do
-    command -v $tool >/dev/null 2>&1 || { echo "no $tool: skipped"; exit $skip; }
-done
 [ -x /usr/bin/import ] && [ -x /usr/bin/convert ] || { echo "no ImageMagick: skipped"; exit $skip; }
 [ -x /usr/bin/python3 ] || { echo "no python3: skipped"; exit $skip; }
 
 work=$(mktemp -d)
 . "$(dirname "$0")/window_env.sh"
+need_tools Xvfb xdotool
 start_display
 
 # Colour registers 1..5 red, green, blue, yellow, magenta; the screen red
@@ -46,12 +44,7 @@ sleep 1.25 # the delay and about 7 repeats
 xdotool keyup Right
 for i in $(seq 50); do grep -q '^waiting' "$work/out.txt" && break; sleep 0.1; done
 
-"$close_window" "$window"
-for i in $(seq 50); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$probe_pid" 2>/dev/null && fail "closing the window did not end the program"
-wait "$probe_pid"
-code=$?
-probe_pid=
+close_and_wait "$window" 50
 
 [ "$code" = 0 ] || fail "exit code $code after the window was closed"
 grep -qx 'vpc: no sound device (.*), running silently' "$work/out.txt" ||
