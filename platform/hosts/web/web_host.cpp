@@ -30,6 +30,8 @@ constexpr std::int64_t bus_cycle_ns = 1'000;
 // A program busy this long without an idle point still lets the page in,
 // so keys, frames and the page itself stay alive.
 constexpr std::int64_t busy_yield_ns = 50 * ms_ns;
+// A busy program hands its sound over at least this often.
+constexpr std::int64_t sound_hand_over_ns = 2 * ms_ns;
 
 std::int64_t page_clock_ns() {
     return static_cast<std::int64_t>(std::llround(emscripten_get_now() * 1e6));
@@ -78,7 +80,9 @@ class WebHost final : public Host {
     void on_call() override {
         const std::int64_t now = now_ns();
         pushed_ns = now + bus_cycle_ns;
-        if (now >= next_audio_ns) service_audio(now);
+        // A program busy for long hands its sound over as it goes, so that
+        // no event waits long for the next yield.
+        if (now >= next_audio_ns) hand_over_sound(now);
         if (now - last_yield_ns >= busy_yield_ns) {
             program_ran = true;
             present_if_changed(now);
@@ -93,11 +97,9 @@ class WebHost final : public Host {
             std::int64_t now = now_ns();
             if (take_keys()) return; // a key: the program wants to see it now
             present_if_changed(now);
-            service_audio(now);
             now = now_ns();
             if (now >= deadline_ns) return;
             std::int64_t wake = deadline_ns;
-            if (audio.playing()) wake = std::min(wake, next_audio_ns);
             if (present_waiting) wake = std::min(wake, next_frame_ns);
             // The page's timers count whole milliseconds; the last part of a
             // wait only yields, so the program wakes close to its deadline.
@@ -109,19 +111,23 @@ class WebHost final : public Host {
     void close(int exit_code) override {
         program_ran = true;
         present_if_changed(now_ns(), true);
+        hand_over_sound(now_ns()); // the last sounds play out
         web_program_end(exit_code);
     }
 
     void child_running() override {} // programs run in-module, never beside us
 
-    void sound_backlog() override { service_audio(now_ns()); }
+    void sound_backlog() override { audio.collect(); }
 
     const Frame& shown() const { return composed; }
     // The page's clock (performance.now) at machine time 0.
     double clock_origin_ms() const { return origin_ms; }
 
   private:
+    // Every stretch the program runs ends here: what it sounded goes to the
+    // page before the page has its turn.
     void yield(int ms) {
+        hand_over_sound(now_ns());
         web_wait(ms);
         last_yield_ns = now_ns();
     }
@@ -161,9 +167,10 @@ class WebHost final : public Host {
         web_present(rgba.data(), composed.width, composed.height);
     }
 
-    void service_audio(std::int64_t now) {
-        next_audio_ns = now + web::WebAudio::service_period_ns;
-        audio.service(now);
+    void hand_over_sound(std::int64_t now) {
+        next_audio_ns = now + sound_hand_over_ns;
+        audio.collect();
+        audio.post(page_clock_ns() - origin_ns);
     }
 
     MachineState& m;
