@@ -56,7 +56,7 @@ export class Machine {
         this.screen2d.putImageData(new ImageData(pixels, width, height), 0, 0);
       },
       audioWanted: (ahead) => audio.audioWanted(ahead),
-      audioRestart: (ahead) => audio.audioRestart(ahead),
+      audioRestart: () => audio.audioRestart(),
       audioPost: (samples, lastMs) => audio.audioPost(samples, lastMs, this.module._web_clock_origin_ms()),
       consoleTake: (capacity) => {
         const taken = this.consoleBytes.slice(0, capacity);
