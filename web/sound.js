@@ -1,0 +1,101 @@
+// The sound: the machine's sound events go to an audio worklet (audio.js),
+// which renders them with the machine's own renderer (kitty-sound.wasm) at a
+// constant lag on its audio clock. Here the page starts the output after the
+// first gesture and hands the events over as the module gives them.
+
+const RATE = 48000;
+export const sound = { ctx: null, node: null, analyser: null, ready: false, told: null, captured: [] };
+
+// The renderer's module, fetched with the page so the first gesture does not wait.
+let rendererBytes = null;
+function rendererModule() {
+  if (!rendererBytes)
+    rendererBytes = fetch('kitty-sound.wasm').then((r) => {
+      if (!r.ok) throw new Error('kitty-sound.wasm: ' + r.status);
+      return r.arrayBuffer();
+    });
+  return rendererBytes;
+}
+if (typeof fetch === 'function') rendererModule().catch(() => {});
+
+export async function startSound() {
+  if (sound.ctx) return;
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) return;
+  try {
+    sound.ctx = new Context({ sampleRate: RATE, latencyHint: 'interactive' });
+  } catch {
+    sound.ctx = new Context({ latencyHint: 'interactive' }); // the worklet then converts
+  }
+  sound.ctx.resume();
+  try {
+    const [wasm] = await Promise.all([rendererModule(), sound.ctx.audioWorklet.addModule('audio.js')]);
+    sound.node = new AudioWorkletNode(sound.ctx, 'kitty-output', {
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+      processorOptions: { wasm },
+    });
+    sound.node.connect(sound.ctx.destination);
+    sound.node.port.onmessage = (e) => {
+      const d = e.data;
+      if (d.captured) sound.captured.push(d);
+      else sound.told = d;
+    };
+    sound.analyser = sound.ctx.createAnalyser();
+    sound.analyser.fftSize = 4096;
+    sound.node.connect(sound.analyser);
+    sound.ready = true;
+  } catch (e) {
+    console.warn('Kitty: no sound (' + e + ')');
+  }
+}
+
+// The module's hand-over (platform/hosts/web/web_host.js): count events of
+// 16 bytes; pageMs, the page's clock since power on; fresh, a new machine's
+// first events. False while nothing can play them: the module keeps them.
+export function soundEvents(bytes, count, pageMs, fresh, fm) {
+  if (!sound.ready) return false;
+  sound.node.port.postMessage({ events: bytes.buffer, count, pageMs, wall: Date.now(), fresh, fm },
+    [bytes.buffer]);
+  return true;
+}
+
+// For the tests and benchmarks: the level the graph carries now (RMS).
+export function soundLevel() {
+  if (!sound.analyser) return null;
+  const data = new Float32Array(sound.analyser.fftSize);
+  sound.analyser.getFloatTimeDomainData(data);
+  let sum = 0;
+  for (const v of data) sum += v * v;
+  return Math.sqrt(sum / data.length);
+}
+
+// What the worklet told last (its lag in ms, the audio clock's step, late
+// events and samples, leaps of the clock) and the context's own figures.
+export function soundState() {
+  if (!sound.ctx) return null;
+  const t = sound.told || {};
+  return { state: sound.ctx.state, rate: sound.ctx.sampleRate, baseLatency: sound.ctx.baseLatency,
+    outputLatency: sound.ctx.outputLatency, lag: t.lag ?? null, step: t.step ?? null,
+    late: t.late ?? 0, lateSamples: t.lateSamples ?? 0, leaps: t.leaps ?? 0, events: t.events ?? 0 };
+}
+
+// The worklet's output from now on, for comparison with the headless host's
+// recording: start() begins, take() gives what came so far as { samples,
+// at } (at[q]: the machine sample that quantum q started at, -1 where the
+// lag was being corrected) and the quantum's length.
+export const soundCapture = {
+  start() {
+    sound.captured = [];
+    sound.node.port.postMessage({ capture: true });
+  },
+  take() {
+    const parts = sound.captured;
+    sound.captured = [];
+    const samples = [], at = [];
+    for (const p of parts) {
+      samples.push(...p.captured);
+      at.push(...p.at);
+    }
+    return { samples, at, quantum: parts.length ? parts[0].quantum : 128 };
+  },
+};
