@@ -18,7 +18,8 @@
 const RATE = 48000; // the machine's sound
 const RING = 1 << 14; // rendered samples kept (a power of two)
 const LAG_CAP_MS = 100;
-const MARGIN_MS = 1.5; // beyond what the events and the clock's steps need
+const MARGIN_MS = 2; // beyond what the events and the clock's steps need
+const DEAD_BAND_MS = 1.5; // the place of the stretch is corrected only when it is further off
 const SHRINK_MS = 3; // the lag shrinks only when it is this much more than needed
 const WINDOW_BUCKETS = 8; // what the lag covers: the last 8 buckets of half a second
 const BUCKET_MS = 500;
@@ -26,6 +27,8 @@ const QUIET = 16; // samples within this of zero...
 const QUIET_RUN = 32; // ...this many in a row: a correction there is not heard
 const SOUND_FIXES = 4; // at most this many samples held or dropped per quantum in sound
 const SKIP_PER_QUANTUM = 480000; // catching up at a stretch's start, at most 10 s a quantum
+const SETTLE_MS = 500; // the engine's start, when it fills its buffers, is not its clock's way
+const LEAP_MS = 20; // the audio clock this far ahead of its usual place (beyond a step) leaps
 
 // Windowed minimum over the last buckets of time.
 class WindowMin {
@@ -57,17 +60,17 @@ class KittyOutput extends AudioWorkletProcessor {
     this.ring = new Int16Array(RING);
     this.capture = null;
     this.port.onmessage = (e) => this.receive(e.data);
-    this.reset(false);
-    // The audio clock against the wall clock: frame minus wall time (in
-    // frames) at each quantum, its low end over the window, and the longest
-    // burst of quanta rendered within one millisecond (the clock's step).
-    this.clockLow = new WindowMin();
+    // The longest burst of quanta rendered within one millisecond of the
+    // wall clock: the audio clock's step.
     this.burstFrom = 0;
     this.burstFrames = 0;
     this.steps = new WindowMin(); // minus the bursts: its minimum is the longest
     this.step = 0;
+    this.startedAt = null;
     this.stats = { late: 0, lateSamples: 0, leaps: 0, events: 0 };
     this.toldAt = 0;
+    this.reset(false);
+    this.port.postMessage({ ready: true });
   }
 
   reset(fm) {
@@ -76,10 +79,18 @@ class KittyOutput extends AudioWorkletProcessor {
     this.pos = 0; // the next machine sample to play (fractional when rho != 1)
     this.rendered = 0; // machine samples rendered into the ring
     this.skipTo = 0;
-    this.target = null; // the offset wanted
     this.zeroWall = null; // the wall clock (ms) at machine time 0
-    this.headroom = new WindowMin(); // frames to spare for each hand-over's first event
+    // The audio clock against the machine's: frame minus machine time (in
+    // frames) at each quantum, and its low end over the window.
+    this.clockLow = new WindowMin();
+    this.ages = new WindowMin(); // minus how long each hand-over's first event took to come
+    this.lag = 0; // frames: machine time t plays at frame t * rho + clock low + lag
     this.quietRun = 0;
+  }
+
+  // Machine time (ms) by the wall clock now.
+  machineMs(wall) {
+    return wall - this.zeroWall;
   }
 
   receive(d) {
@@ -94,24 +105,22 @@ class KittyOutput extends AudioWorkletProcessor {
     // whole ones: the latest is closest.
     const zero = d.wall - d.pageMs;
     this.zeroWall = this.zeroWall === null ? zero : Math.max(this.zeroWall, zero);
-    const buffer = new Uint8Array(this.r.memory.buffer, this.r.sound_events(), d.count * 16);
-    buffer.set(new Uint8Array(d.events, 0, d.count * 16));
+    new Uint8Array(this.r.memory.buffer, this.r.sound_events(), d.count * 16)
+      .set(new Uint8Array(d.events, 0, d.count * 16));
     const times = new BigInt64Array(d.events, 0, d.count * 2);
-    const first = Number(times[0]) * RATE / 1e9; // the earliest event's machine sample
+    const first = Number(times[0]) / 1e6; // the earliest event's machine time, ms
     this.r.sound_push(d.count);
     this.stats.events += d.count;
     if (this.offset === null) {
-      // A fresh stretch: the page's now plays after the lag the clock's
-      // steps need; what came before it is rendered and dropped.
-      const lag = Math.max(this.step, 256) + MARGIN_MS * this.msFrames;
-      this.offset = this.target = currentFrame + lag - d.pageMs * 48 * this.rho;
+      // A fresh stretch: the machine's now plays after the lag; what came
+      // before it is rendered and dropped.
+      this.lag = this.wantedLag();
+      this.offset = this.target();
       this.pos = this.rendered = 0;
       this.skipTo = Math.max(0, Math.floor((currentFrame - this.offset) / this.rho));
       return;
     }
-    // How far ahead of its frame the first event came (negative: late).
-    const spare = first * this.rho + this.offset - currentFrame;
-    if (first < this.rendered) {
+    if (first * 48 < this.rendered) {
       for (let i = 0; i < d.count; i++) {
         const s = Number(times[i * 2]) * RATE / 1e9;
         if (s >= this.rendered) break;
@@ -119,48 +128,52 @@ class KittyOutput extends AudioWorkletProcessor {
         this.stats.lateSamples += Math.ceil(this.rendered - s);
       }
     }
-    this.headroom.add(spare, wall);
-    this.aim();
-  }
-
-  // The offset wanted: every recent hand-over on time with the margin to
-  // spare, at least the clock's step ahead of it, at most the cap.
-  aim() {
-    const margin = MARGIN_MS * this.msFrames;
-    const low = this.clockLow.value;
-    let want = this.offset - this.headroom.value + margin;
-    if (Number.isFinite(low)) {
-      want = Math.max(want, low + this.step + margin);
-      want = Math.min(want, low + LAG_CAP_MS * this.msFrames);
-    }
+    // While the engine starts, messages wait on it: not the lag's business.
+    if (this.startedAt !== null && wall - this.startedAt >= SETTLE_MS)
+      this.ages.add(-(this.machineMs(wall) - first), wall);
+    const wanted = this.wantedLag();
     // Grow at once; shrink only with room to spare over a whole window.
-    if (want > this.target) this.target = want;
-    else if (this.headroom.full && want < this.target - SHRINK_MS * this.msFrames) this.target = want;
+    if (wanted > this.lag || (this.ages.full && wanted < this.lag - SHRINK_MS * this.msFrames))
+      this.lag = wanted;
   }
 
-  // The wall clock against the audio clock, once a quantum.
+  // The lag that covers the clock's step and how late events come, with a
+  // margin, at most the cap.
+  wantedLag() {
+    const age = Number.isFinite(this.ages.value) ? Math.max(0, -this.ages.value) : 0;
+    const lag = Math.max(this.step, 256) + (age + MARGIN_MS) * this.msFrames;
+    return Math.min(lag, LAG_CAP_MS * this.msFrames);
+  }
+
+  // Where machine sample 0 should play: the audio clock's low end plus the lag.
+  target() {
+    const low = Number.isFinite(this.clockLow.value) ? this.clockLow.value
+      : currentFrame - this.machineMs(Date.now()) * this.msFrames;
+    return low + this.lag;
+  }
+
+  // The audio clock against the wall clock, once a quantum; true in a leap.
   watch(wall, n) {
     if (this.lastFrame !== undefined && currentFrame !== this.lastFrame + n && this.offset !== null) {
       // Frames the engine skipped: the stretch goes on where it stood.
       this.offset += currentFrame - this.lastFrame - n;
-      this.target += currentFrame - this.lastFrame - n;
     }
     this.lastFrame = currentFrame;
+    if (this.startedAt === null) this.startedAt = wall;
+    // The first moments, while the engine fills its buffers, do not count.
+    if (wall - this.startedAt < SETTLE_MS) return false;
     if (wall - this.burstFrom > 1) {
       this.burstFrom = wall;
       this.burstFrames = 0;
     }
     this.burstFrames += n;
-    // The longest burst lately is the clock's step (at most 50 ms); the
-    // first moments, when the engine fills its buffers, do not count.
-    if (this.startedAt === undefined) this.startedAt = wall;
-    if (wall - this.startedAt > 300) this.steps.add(-Math.min(this.burstFrames, 50 * this.msFrames), wall);
-    this.step = Number.isFinite(this.steps.value) ? -this.steps.value : 0;
+    this.steps.add(-Math.min(this.burstFrames, 50 * this.msFrames), wall);
+    this.step = -this.steps.value;
     if (this.zeroWall === null) return false;
-    const ahead = currentFrame - (wall - this.zeroWall) * this.msFrames;
+    const ahead = currentFrame - this.machineMs(wall) * this.msFrames;
     const low = this.clockLow.value;
-    // Ahead of its usual place by more than a step and a little: a leap.
-    if (Number.isFinite(low) && ahead > low + this.step + 3 * this.msFrames) return true;
+    // Far ahead of its usual place: a leap.
+    if (Number.isFinite(low) && ahead > low + this.step + LEAP_MS * this.msFrames) return true;
     this.clockLow.add(ahead, wall);
     return false;
   }
@@ -207,18 +220,23 @@ class KittyOutput extends AudioWorkletProcessor {
       // Nothing of the machine's future is rendered in a leap; the stretch
       // goes on from where it stood once the clock is back in step.
       out.fill(0);
-      this.offset = this.target = currentFrame + n - this.pos * this.rho;
-      this.stats.leaps++;
-      this.clockLow.clear();
-      this.headroom.clear();
+      this.offset = currentFrame + n - this.pos * this.rho;
+      if (!this.leaping) this.stats.leaps++;
+      this.leaping = true;
       return true;
+    }
+    if (this.leaping) {
+      this.leaping = false;
+      this.clockLow.clear();
+      this.clockLow.add(currentFrame - this.machineMs(wall) * this.msFrames, wall);
     }
     // The correction this quantum: positive drops samples (the lag
     // shrinks, only in quiet), negative holds them (it grows: at once in
     // quiet, a few samples a quantum in sound).
+    // Within the dead band the clock's reading wanders; nothing moves.
     const quiet = this.quietRun >= QUIET_RUN;
-    let fix = Math.round((currentFrame - this.target) / this.rho - this.pos);
-    if (fix > 0 && !quiet) fix = 0;
+    let fix = Math.round((currentFrame - this.target()) / this.rho - this.pos);
+    if (Math.abs(fix) <= DEAD_BAND_MS * 48 || (fix > 0 && !quiet)) fix = 0;
     if (!quiet) fix = Math.max(-SOUND_FIXES, fix);
     this.play(out, Math.max(-n, Math.min(n, fix)));
     this.offset = currentFrame + n - this.pos * this.rho;
@@ -265,7 +283,8 @@ class KittyOutput extends AudioWorkletProcessor {
     this.toldAt = wall;
     const low = this.clockLow.value;
     const lag = this.offset !== null && Number.isFinite(low) ? (this.offset - low) / this.msFrames : null;
-    this.port.postMessage({ lag, step: this.step / this.msFrames, ...this.stats });
+    this.port.postMessage({ lag, wanted: this.lag / this.msFrames, step: this.step / this.msFrames,
+      ...this.stats });
     if (this.capture) this.flushCapture();
   }
 }

@@ -35,15 +35,16 @@ export async function startSound() {
       processorOptions: { wasm },
     });
     sound.node.connect(sound.ctx.destination);
+    // Events go to the worklet once it runs (it says so), not into a queue.
     sound.node.port.onmessage = (e) => {
       const d = e.data;
-      if (d.captured) sound.captured.push(d);
+      if (d.ready) sound.ready = true;
+      else if (d.captured) sound.captured.push(d);
       else sound.told = d;
     };
     sound.analyser = sound.ctx.createAnalyser();
     sound.analyser.fftSize = 4096;
     sound.node.connect(sound.analyser);
-    sound.ready = true;
   } catch (e) {
     console.warn('Kitty: no sound (' + e + ')');
   }
@@ -75,7 +76,7 @@ export function soundState() {
   if (!sound.ctx) return null;
   const t = sound.told || {};
   return { state: sound.ctx.state, rate: sound.ctx.sampleRate, baseLatency: sound.ctx.baseLatency,
-    outputLatency: sound.ctx.outputLatency, lag: t.lag ?? null, step: t.step ?? null,
+    outputLatency: sound.ctx.outputLatency, lag: t.lag ?? null, wanted: t.wanted ?? null, step: t.step ?? null,
     late: t.late ?? 0, lateSamples: t.lateSamples ?? 0, leaps: t.leaps ?? 0, events: t.events ?? 0 };
 }
 
