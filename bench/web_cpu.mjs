@@ -126,7 +126,7 @@ async function measurePage(browser, server, pulse, atMenu) {
 async function measureEmpty(browser, server, pulse) {
   const page = await browser.newPage();
   await page.setContent('<!doctype html><title>nothing</title>'); // a page that runs nothing
-  await sleep(1000);
+  await sleep(3000); // the browser's own start-up done
   const got = await measureBrowser(pulse);
   await page.close();
   return got;

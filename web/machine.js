@@ -55,6 +55,7 @@ export class Machine {
         const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
         this.screen2d.putImageData(new ImageData(pixels, width, height), 0, 0);
       },
+      soundReady: () => audio.sound.ready,
       soundEvents: (bytes, count, pageMs, fresh, fm) => audio.soundEvents(bytes, count, pageMs, fresh, fm),
       consoleTake: (capacity) => {
         const taken = this.consoleBytes.slice(0, capacity);

@@ -14,6 +14,7 @@ mergeInto(LibraryManager.library, {
   },
   // The events' bytes as they lie in memory (16 each), copied for the page.
   web_audio_post: function (events, count, pageMs, fresh, fmCard) {
+    if (!Module['host'].soundReady()) return 0;
     return Module['host'].soundEvents(HEAPU8.slice(events, events + count * 16), count, pageMs,
       fresh !== 0, fmCard !== 0) ? 1 : 0;
   },
