@@ -3,6 +3,10 @@
 // from the page as PC keys, and the sound goes to Web Audio. The program runs
 // on the page's only thread, so every idle point gives the page its turn: the
 // program's stack is put aside until the next tick, key or frame is due.
+// Asked for a headless machine (VPC_HOST=headless), the page keeps virtual
+// time as the headless host does (each call a fixed step, waits jumped over)
+// and takes its keys from the script alone, so the machine makes the very
+// events of a headless run; the screen and the sound still go to the page.
 #include "platform/hosts/web/web_host.h"
 #include "platform/host.h"
 #include "platform/hosts/shared/host_time.h"
@@ -43,7 +47,8 @@ WebHost* the_web_host = nullptr; // for the page's look at the screen
 
 class WebHost final : public Host {
   public:
-    explicit WebHost(MachineState& machine) : m(machine), audio(machine) {
+    WebHost(MachineState& machine, bool virtual_time)
+        : m(machine), audio(machine), virtual_time(virtual_time) {
         origin_ns = page_clock_ns();
         origin_ms = emscripten_get_now();
         last_yield_ns = 0;
@@ -51,7 +56,9 @@ class WebHost final : public Host {
     }
     ~WebHost() override { the_web_host = nullptr; }
 
-    std::int64_t now_ns() override { return std::max(page_clock_ns() - origin_ns, pushed_ns); }
+    std::int64_t now_ns() override {
+        return virtual_time ? pushed_ns : std::max(page_clock_ns() - origin_ns, pushed_ns);
+    }
 
     void on_call() override {
         const std::int64_t now = now_ns();
@@ -69,6 +76,13 @@ class WebHost final : public Host {
 
     void idle_until(std::int64_t deadline_ns) override {
         program_ran = true;
+        if (virtual_time) {
+            pushed_ns = std::max(pushed_ns, deadline_ns);
+            take_keys();
+            present_if_changed(pushed_ns);
+            yield(0);
+            return;
+        }
         for (;;) {
             std::int64_t now = now_ns();
             if (take_keys()) return; // a key: the program wants to see it now
@@ -114,6 +128,7 @@ class WebHost final : public Host {
     bool take_keys() {
         bool keyed = false;
         for (int key = web_take_key(); key >= 0; key = web_take_key()) {
+            if (virtual_time) continue; // the script types
             const std::uint16_t word = key_word_for(static_cast<std::uint8_t>(key & 0xFF),
                                                     (key & 0x100) != 0, (key & 0x200) != 0);
             if (!word) continue;
@@ -153,6 +168,7 @@ class WebHost final : public Host {
 
     MachineState& m;
     web::WebAudio audio;
+    bool virtual_time;
     std::int64_t origin_ns = 0, pushed_ns = 0, last_yield_ns = 0;
     double origin_ms = 0;
     std::int64_t next_frame_ns = 0, next_audio_ns = 0;
@@ -168,11 +184,19 @@ class WebHost final : public Host {
 // The browser is the web build's window: the programs it starts run in this
 // same module and never join from elsewhere.
 std::unique_ptr<Host> make_window_host(MachineState& machine, bool) {
-    return std::make_unique<WebHost>(machine);
+    return std::make_unique<WebHost>(machine, false);
 }
 
 std::unique_ptr<Host> make_window_joined_host(MachineState& machine) {
-    return std::make_unique<WebHost>(machine);
+    return std::make_unique<WebHost>(machine, false);
+}
+
+std::unique_ptr<Host> make_headless_host(MachineState& machine) {
+    return std::make_unique<WebHost>(machine, true);
+}
+
+std::unique_ptr<Host> make_headless_joined_host(MachineState& machine) {
+    return std::make_unique<WebHost>(machine, true);
 }
 
 } // namespace vpc
