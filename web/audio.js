@@ -281,6 +281,8 @@ class KittyOutput extends AudioWorkletProcessor {
   tell(wall) {
     if (wall - this.toldAt < 1000) return;
     this.toldAt = wall;
+    // The clock's step may have shown itself since the last hand-over.
+    if (this.offset !== null) this.lag = Math.max(this.lag, this.wantedLag());
     const low = this.clockLow.value;
     const lag = this.offset !== null && Number.isFinite(low) ? (this.offset - low) / this.msFrames : null;
     this.port.postMessage({ lag, wanted: this.lag / this.msFrames, step: this.step / this.msFrames,

@@ -81,9 +81,10 @@ export function soundState() {
 }
 
 // The worklet's output from now on, for comparison with the headless host's
-// recording: start() begins, take() gives what came so far as { samples,
-// at } (at[q]: the machine sample that quantum q started at, -1 where the
-// lag was being corrected) and the quantum's length.
+// recording: start() begins; take() gives what came since, as the output's
+// 32-bit floats in base64, at (at[q]: the machine sample that quantum q
+// started at, -1 where the lag was being corrected there), the quantum's
+// length and the context's rate.
 export const soundCapture = {
   start() {
     sound.captured = [];
@@ -92,11 +93,14 @@ export const soundCapture = {
   take() {
     const parts = sound.captured;
     sound.captured = [];
-    const samples = [], at = [];
+    const at = [];
+    let bytes = '';
     for (const p of parts) {
-      samples.push(...p.captured);
       at.push(...p.at);
+      const b = new Uint8Array(p.captured.buffer);
+      for (let i = 0; i < b.length; i += 8192) bytes += String.fromCharCode(...b.subarray(i, i + 8192));
     }
-    return { samples, at, quantum: parts.length ? parts[0].quantum : 128 };
+    return { samples: btoa(bytes), at, quantum: parts.length ? parts[0].quantum : 128,
+      rate: sound.ctx.sampleRate };
   },
 };
