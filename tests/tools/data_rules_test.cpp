@@ -127,7 +127,9 @@ TEST(MazeRules, TakesSparesUndrawnMazesAndFloorOfNoRole) {
               "....4....5");
 }
 
-void check_score(const std::string& text) { datac::check_score_file(text, "s.txt", "s.txt"); }
+void check_score(const std::string& text) {
+    datac::check_score_file(text, "s.txt", "s.txt");
+}
 
 TEST(ScoreRules, RefusesScoresThatWouldPlayWrongly) {
     const std::string end_mark =
@@ -174,9 +176,7 @@ TEST(ScoreRules, TheBuildRefusesEditsOfTheRealData) {
     const auto shorten = [](std::string text) {
         return text.replace(text.find("D1 16"), 5, "D1 12");
     };
-    const auto six_mazes = [](std::string text) {
-        return text.substr(0, text.find("/ Maze 6"));
-    };
+    const auto six_mazes = [](std::string text) { return text.substr(0, text.find("/ Maze 6")); };
     const struct {
         const char* file;
         std::string (*edit)(std::string);

@@ -17,8 +17,12 @@ constexpr int picture_width = maze_columns;
 std::uint8_t cell(const Maze& maze, int column, int row) {
     return maze[static_cast<std::size_t>(column * maze_rows + row)];
 }
-bool is_item(std::uint8_t value) { return value >= 1 && value <= 4; }
-bool is_wall(std::uint8_t value) { return value > 8; } // as the walk has it
+bool is_item(std::uint8_t value) {
+    return value >= 1 && value <= 4;
+}
+bool is_wall(std::uint8_t value) {
+    return value > 8;
+} // as the walk has it
 
 std::string where(int maze, int column, int row) {
     return "maze " + std::to_string(maze) + ", column " + std::to_string(column) + ", row " +
@@ -111,8 +115,7 @@ void check_picture(const Maze& maze, int m, int first_line, const std::vector<st
                               where(m, c, r) + ": the picture has '" + drawn.substr(at, 1) +
                                   "', the maze's digits give '" +
                                   picture[static_cast<std::size_t>(r)].substr(at, 1) +
-                                  "' (the row reads " + picture[static_cast<std::size_t>(r)] +
-                                  ")");
+                                  "' (the row reads " + picture[static_cast<std::size_t>(r)] + ")");
         }
     }
 }
