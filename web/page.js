@@ -3,6 +3,7 @@
 // offers "Play again" when the game has ended. The programs still see BIOS
 // key words only; everything here is the host's convenience.
 'use strict';
+/* global KittyModule */ // from kitty.js, loaded before this page script
 
 (function () {
   const canvas = document.getElementById('screen');
@@ -86,7 +87,7 @@
     if (!Context) return;
     try {
       sound.ctx = new Context({ sampleRate: RATE, latencyHint: 'interactive' });
-    } catch (e) {
+    } catch {
       sound.ctx = new Context({ latencyHint: 'interactive' }); // it then resamples
     }
     sound.ctx.resume();
@@ -161,7 +162,7 @@
       const playing = (frameNow() - sound.origin) * RATE / sound.ctx.sampleRate;
       return Math.max(0, Math.min(RATE, Math.floor(playing + ahead) - sound.sent));
     },
-    audioRestart(ahead) {
+    audioRestart() {
       // The worklet places sample 0 of the stretch a little after its now;
       // each later one plays at its own place after it, so all keep one lag.
       sound.origin = null;

@@ -2,7 +2,7 @@
 // on SDL's audio thread, rendered and handed to the device through the
 // constant-lag stream reach SDL's disk driver sample for sample as the
 // renderer makes them for the same events.
-#include "platform/hosts/window_audio.h"
+#include "platform/hosts/window/window_audio.h"
 #include "platform/machine_state.h"
 
 #include <SDL2/SDL.h>

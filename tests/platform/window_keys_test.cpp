@@ -1,7 +1,7 @@
 // The window's keyboard: window keys to PC scan codes and key words, and the
 // PC's typematic repeat.
 #include "platform/host.h"
-#include "platform/hosts/window_keys.h"
+#include "platform/hosts/window/window_keys.h"
 
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 // nothing is handed over and the renderer is only kept up with the machine.
 #pragma once
 
-#include "platform/hosts/window_audio_stream.h"
+#include "platform/hosts/shared/audio_stream.h"
 #include "platform/machine_state.h"
 #include "platform/sound/sound.h"
 

@@ -4,10 +4,10 @@
 // program that makes a window, so other runs never load SDL. While the program has nothing to do
 // the host sleeps until the next thing that can happen: a tick, a key, a key repeat or a frame.
 #include "platform/host.h"
-#include "platform/hosts/window_audio.h"
-#include "platform/hosts/window_gamepad.h"
-#include "platform/hosts/window_keys.h"
-#include "platform/hosts/window_video.h"
+#include "platform/hosts/window/window_audio.h"
+#include "platform/hosts/window/window_gamepad.h"
+#include "platform/hosts/window/window_keys.h"
+#include "platform/hosts/window/window_video.h"
 #include "platform/machine.h"
 #include "platform/machine_state.h"
 #include "platform/vpc.h"
@@ -396,7 +396,7 @@ class WindowHost final : public Host {
 
 } // namespace vpc
 
-// The module's one entry point, looked up by window_loader.cpp.
+// The module's one entry point, looked up by hosts/window_module_loader.cpp.
 extern "C" vpc::Host* vpc_window_make_host(vpc::MachineState* machine, bool keep_screen_at_exit) {
     return new vpc::WindowHost(*machine, keep_screen_at_exit);
 }

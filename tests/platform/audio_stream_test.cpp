@@ -1,7 +1,7 @@
 // The constant-lag sample queue between the renderer and the sound device:
 // what the device gets is the renderer's output, sample for sample, at a
 // steady lag, whether the device's clock runs fast, slow or jittery.
-#include "platform/hosts/window_audio_stream.h"
+#include "platform/hosts/shared/audio_stream.h"
 
 #include <gtest/gtest.h>
 

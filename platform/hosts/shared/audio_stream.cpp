@@ -1,5 +1,5 @@
 // The constant-lag sample queue between the renderer and the sound device.
-#include "platform/hosts/window_audio_stream.h"
+#include "platform/hosts/shared/audio_stream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The scan code table of the window's keyboard and the typematic repeat.
-#include "platform/hosts/window_keys.h"
+#include "platform/hosts/window/window_keys.h"
 
 #include <SDL_scancode.h>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/host.h"
-#include "platform/hosts/window_audio_stream.h"
+#include "platform/hosts/shared/audio_stream.h"
 
 #include <SDL.h>
 
