@@ -18,7 +18,7 @@ PLAY_PACKAGES := g++ cmake make pkgconf libpng-dev libadplug-dev libsdl2-dev
 TEST_PACKAGES := git libgtest-dev libgmock-dev libbenchmark-dev python3 python3-numpy sox \
 	xvfb xauth xdotool openbox imagemagick clang-format appstream desktop-file-utils
 # The Debian package and its checks.
-DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian
+DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian git
 
 # Only the benchmarks need a sound server of their own.
 BENCH_PACKAGES := pulseaudio pulseaudio-utils
@@ -38,7 +38,7 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_TEST_MODULES := tests/web/node_modules/.package-lock.json
 
 .PHONY: all deps test-deps configure build test-build play test test-asan fuzz bench bench-dosbox install \
-	clean format format-check lint web serve-web test-web
+	clean format format-check lint web serve-web test-web deb test-deb
 
 all: build
 
@@ -122,6 +122,18 @@ test-web: web $(WEB_TEST_MODULES)
 	KITTY_WEB_DIR=$(abspath $(WEB_OUT)) KITTY_RUN_DIR=$(abspath $(BUILD))/kitty \
 		node --test tests/web/
 
+# The Debian package, built by dpkg-buildpackage from debian/ in a copy of
+# the tree under $(DEB_BUILD) and checked by lintian (tools/make-deb.sh).
+DEB_BUILD ?= build-deb
+deb:
+	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(PLAY_PACKAGES) $(DEB_PACKAGES)
+	sh tools/make-deb.sh $(DEB_BUILD) $(JOBS)
+
+# The package unpacked into a scratch root (not installed on this machine),
+# and a whole game played headless by its launcher there.
+test-deb: deb test-deps
+	sh tests/package/deb_test.sh $(DEB_BUILD)
+
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
@@ -144,4 +156,4 @@ lint: $(LINT_MODULES)
 	sh tools/lint.sh
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) tests/web/node_modules node_modules
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) tests/web/node_modules node_modules
