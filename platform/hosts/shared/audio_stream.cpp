@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace vpc::window {
+namespace vpc::hosts {
 namespace {
 
 constexpr double error_smoothing =
@@ -174,4 +174,4 @@ void AudioStream::fill(std::span<std::int16_t> out, std::int64_t ready_sample) {
     sound_fixes += sound_done;
 }
 
-} // namespace vpc::window
+} // namespace vpc::hosts

@@ -86,7 +86,7 @@ class WindowAudio {
     MachineState& machine;
     std::function<std::int64_t()> now_ns;
     sound::Renderer renderer;
-    AudioStream stream;
+    hosts::AudioStream stream;
     SDL_AudioDeviceID device = 0; // changed only while no callback can run
     int device_samples = block_samples;
     int device_buffer_samples = 2 * block_samples; // what the device holds of ours
