@@ -38,7 +38,7 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_TEST_MODULES := tests/web/node_modules/.package-lock.json
 
 .PHONY: all deps test-deps configure build test-build play test test-asan fuzz bench bench-dosbox install \
-	clean format format-check lint web serve-web test-web deb test-deb
+	clean format format-check lint web serve-web test-web deb test-deb screenshots
 
 all: build
 
@@ -133,6 +133,14 @@ deb:
 # and a whole game played headless by its launcher there.
 test-deb: deb test-deps
 	sh tests/package/deb_test.sh $(DEB_BUILD)
+
+# The software-centre listing's pictures: the title, a level and a reward
+# scene from a headless game, at 4x with sharp pixels.
+screenshots: build test-deps
+	mkdir -p $(BUILD)/screenshots docs/screenshots
+	python3 tools/whole_game.py $(BUILD)/kitty/game $(BUILD)/kitty $(abspath $(BUILD))/screenshots
+	for shot in title level reward; do \
+		convert $(BUILD)/screenshots/$$shot.png -filter point -resize 400% docs/screenshots/$$shot.png; done
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

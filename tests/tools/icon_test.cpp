@@ -77,7 +77,8 @@ TEST(Icons, SvgCoversExactlyTheColouredPixels) {
     TilePixels tile{}; // stripes of four colours, with holes
     for (int y = 0; y < tile_size; ++y)
         for (int x = 0; x < tile_size; ++x)
-            tile[y * tile_size + x] = static_cast<std::uint8_t>((x / 3 + y / 5) % 4 ? 1 + x / 2 % 4 : 0);
+            tile[y * tile_size + x] =
+                static_cast<std::uint8_t>((x / 3 + y / 5) % 4 ? 1 + x / 2 % 4 : 0);
     const std::string svg = datac::icon_svg(tile, palette);
     std::array<int, tile_bytes> painted{};
     painted.fill(-1);
@@ -102,7 +103,8 @@ TEST(Icons, SvgCoversExactlyTheColouredPixels) {
     }
     EXPECT_EQ(paths, 4) << "one path per colour";
     for (int i = 0; i < tile_bytes; ++i)
-        EXPECT_EQ(painted[i], tile[i] ? tile[i] : -1) << "pixel " << i % tile_size << "," << i / tile_size;
+        EXPECT_EQ(painted[i], tile[i] ? tile[i] : -1)
+            << "pixel " << i % tile_size << "," << i / tile_size;
 }
 
 } // namespace

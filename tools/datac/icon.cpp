@@ -12,7 +12,8 @@ RgbaImage icon_image(const TilePixels& tile, const Palette& palette, int size) {
     RgbaImage image(size, size, Rgb{});
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const std::uint8_t colour = tile[(y * tile_size / size) * tile_size + x * tile_size / size];
+            const std::uint8_t colour =
+                tile[(y * tile_size / size) * tile_size + x * tile_size / size];
             image.set(x, y, palette[colour], colour ? 255 : 0);
         }
     return image;
