@@ -31,7 +31,7 @@ WEB_PORT ?= 8000
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_TEST_MODULES := tests/web/node_modules/.package-lock.json
 
-.PHONY: all deps configure build play test test-asan fuzz bench bench-dosbox install clean format format-check web serve-web \
+.PHONY: all deps configure build play test test-asan fuzz bench bench-dosbox install clean format format-check lint web serve-web \
 	test-web
 
 all: build
@@ -115,5 +115,16 @@ format:
 format-check: deps
 	git ls-files '*.cpp' '*.h' ':!third_party' | xargs clang-format --dry-run -Werror
 
+# shellcheck, ESLint (from package-lock.json) and pyflakes over the repository's
+# scripts (tools/lint.sh).
+LINT_PACKAGES := shellcheck pyflakes3
+LINT_MODULES := node_modules/.package-lock.json
+$(LINT_MODULES): package-lock.json
+	@command -v npm > /dev/null || sh tools/install-deps.sh npm
+	npm ci --no-audit --no-fund
+lint: $(LINT_MODULES)
+	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(LINT_PACKAGES)
+	sh tools/lint.sh
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) tests/web/node_modules
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) tests/web/node_modules node_modules

@@ -21,7 +21,7 @@ sleep 3
 for key in $keys; do xdotool key "$key"; sleep 1; done
 sleep 2
 # Per thread, with THREADS=1: name and CPU ticks.
-threads() { for t in /proc/$app_pid/task/*; do echo "$(cat "$t/comm") $(awk '{print $14 + $15}' "$t/stat")"; done; }
+threads() { for t in "/proc/$app_pid/task"/*; do echo "$(cat "$t/comm") $(awk '{print $14 + $15}' "$t/stat")"; done; }
 threads >"$work/threads0"
 start=$(cpu "$app_pid") server_start=$(server_cpu)
 sleep "$seconds"

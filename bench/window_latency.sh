@@ -9,7 +9,7 @@ work=$(mktemp -d)
 # The server leaves its runtime folder only once it is gone.
 stop_pulse() {
     pulseaudio --kill 2>/dev/null
-    for i in $(seq 30); do pactl info >/dev/null 2>&1 || break; sleep 0.1; done
+    for _ in $(seq 30); do pactl info >/dev/null 2>&1 || break; sleep 0.1; done
 }
 cleanup() {
     [ -n "$rec_pid" ] && kill "$rec_pid" 2>/dev/null
@@ -22,7 +22,7 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
     --load="module-null-sink sink_name=null" --load=module-native-protocol-unix \
     --log-target=file:"$work/pulse.log" || { echo "pulseaudio did not start"; exit 1; }
-for i in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 
 mkfifo "$work/samples"
 /usr/bin/python3 "$source_dir/record_stdin.py" "$work/rec.npz" <"$work/samples" &

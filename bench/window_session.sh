@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the window CPU scripts: a desktop of their own (Xvfb) and,
 # unless SOUND=none, a PulseAudio server of their own with a null sink, both
 # stopped on exit with the program in $app_pid; cpu PID gives a process's CPU
@@ -9,7 +10,7 @@ hz=$(getconf CLK_TCK)
 # The server leaves its runtime folder only once it is gone.
 stop_pulse() {
     pulseaudio --kill 2>/dev/null
-    for i in $(seq 30); do pactl info >/dev/null 2>&1 || break; sleep 0.1; done
+    for _ in $(seq 30); do pactl info >/dev/null 2>&1 || break; sleep 0.1; done
 }
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
@@ -21,8 +22,9 @@ trap cleanup EXIT
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for i in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
 
 server_pid=0
 if [ "${SOUND:-pulse}" = pulse ]; then
@@ -32,7 +34,7 @@ if [ "${SOUND:-pulse}" = pulse ]; then
         --load="module-null-sink sink_name=null" --load=module-native-protocol-unix \
         --log-target=file:"$work/pulse.log" || { echo "pulseaudio did not start"; exit 1; }
     pulse_started=1
-    for i in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
     server_pid=$(cat "$PULSE_RUNTIME_PATH/pid")
 fi
 

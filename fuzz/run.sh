@@ -25,6 +25,7 @@ rm -rf "$out/findings" && mkdir -p "$out/findings"
 
 pids=""
 for target in pcx maze score; do
+    # shellcheck disable=SC2046 # no word, or the one -dict= word
     "$out/fuzz_$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         $([ -f "$here/$target.dict" ] && echo "-dict=$here/$target.dict") \
         -artifact_prefix="$out/findings/$target-" "$out/corpus/$target" "$out/seeds/$target" \
@@ -33,6 +34,7 @@ for target in pcx maze score; do
 done
 
 status=0
+# shellcheck disable=SC2086 # one process id a word
 set -- $pids
 for target in pcx maze score; do
     pid=$1
@@ -49,7 +51,7 @@ for target in pcx maze score; do
     echo "fuzz_$target: $result, ${runs:-?} runs, ${cov:-cov: ?} edges ($out/$target.log)"
     if [ "$result" = FOUND ]; then
         grep -A 30 '^==[0-9]*==ERROR\|runtime error\|^==[0-9]*== ERROR' "$out/$target.log" | head -n 40
-        ls "$out/findings" | sed "s|^|  finding: $out/findings/|"
+        for finding in "$out/findings"/*; do [ -e "$finding" ] && echo "  finding: $finding"; done
     fi
 done
 exit $status

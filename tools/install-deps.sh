@@ -18,4 +18,5 @@ fi
 echo "Installing Debian packages:$missing"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 $sudo apt-get update
+# shellcheck disable=SC2086 # one package a word
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing

@@ -2,7 +2,7 @@
 // on SDL's audio thread, rendered and handed to the device through the
 // constant-lag stream reach SDL's disk driver sample for sample as the
 // renderer makes them for the same events.
-#include "platform/hosts/window_audio.h"
+#include "platform/hosts/window/window_audio.h"
 #include "platform/machine_state.h"
 
 #include <SDL2/SDL.h>
@@ -38,7 +38,7 @@ std::vector<std::int16_t> sounds_only(const std::vector<std::int16_t>& signal) {
     std::vector<std::int16_t> out;
     int zeros = 0;
     for (std::int16_t s : signal) {
-        if (s == 0 && (out.empty() || ++zeros > AudioStream::quiet_run_samples)) continue;
+        if (s == 0 && (out.empty() || ++zeros > hosts::AudioStream::quiet_run_samples)) continue;
         if (s != 0) zeros = 0;
         out.push_back(s);
     }
@@ -181,7 +181,7 @@ TEST(WindowAudio, DeviceStopsInARestAndRestartsAtTheSameLag) {
     const std::int64_t first_ready =
         sound::sample_at(stopped_at + block_ns - WindowAudio::margin_ns);
     const std::int64_t started_at =
-        first_ready - (2 * WindowAudio::block_samples + AudioStream::headroom_samples);
+        first_ready - (2 * WindowAudio::block_samples + hosts::AudioStream::headroom_samples);
     ASSERT_LT(first_sound(after), after.size()) << "the tone was played";
     EXPECT_EQ(static_cast<std::int64_t>(first_sound(after)),
               static_cast<std::int64_t>(first_sound(expected)) - started_at -

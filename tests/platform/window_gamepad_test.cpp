@@ -1,5 +1,5 @@
 // A gamepad's buttons and stick as PC keys in the window.
-#include "platform/hosts/window_gamepad.h"
+#include "platform/hosts/window/window_gamepad.h"
 
 #include <gtest/gtest.h>
 

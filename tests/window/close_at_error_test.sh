@@ -24,7 +24,7 @@ close_when() {
     probe_pid=$!
     window=$(xdotool search --sync --name '^Kitty$' | head -1)
     [ -n "$window" ] || fail "no window"
-    for i in $(seq "$2"); do grep -q "$1" "$work/out.txt" && break; sleep 0.1; done
+    for _ in $(seq "$2"); do grep -q "$1" "$work/out.txt" && break; sleep 0.1; done
     sleep 0.3
     kill -0 "$probe_pid" 2>/dev/null || fail "the game did not wait"
     close_and_wait "$window" 30

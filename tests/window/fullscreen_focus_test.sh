@@ -14,7 +14,7 @@ need_tools Xvfb xdotool openbox
 start_display
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
-for i in $(seq 50); do xdotool getactivewindow >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 50); do xdotool getactivewindow >/dev/null 2>&1 && break; sleep 0.1; done
 
 # exec: the background job is then the probe itself, which the clean-up kills.
 run() { ASAN_OPTIONS=$no_leak_check SDL_AUDIODRIVER=no-such-driver exec "$probe" "$@"; }
@@ -39,7 +39,7 @@ sleep 0.7
 # Another program's window takes the focus while Right is held in ours.
 run mode:13 fill:2 forever >/dev/null 2>&1 &
 other_pid=$!
-for i in $(seq 50); do
+for _ in $(seq 50); do
     other=$(xdotool search --name '^Kitty$' 2>/dev/null | grep -vx "$window" | head -1)
     [ -n "$other" ] && break
     sleep 0.1
@@ -53,7 +53,7 @@ xdotool windowactivate --sync "$other"
 sleep 1
 xdotool keyup Right
 xdotool key a key b
-for i in $(seq 60); do grep -q '^waiting' "$work/out.txt" && break; sleep 0.1; done
+for _ in $(seq 60); do grep -q '^waiting' "$work/out.txt" && break; sleep 0.1; done
 got=$(sed -n 's/^waiting //p' "$work/out.txt")
 # Repeating on after the focus went would fill the buffer (15 keys).
 [ -n "$got" ] && [ "$got" -ge 2 ] && [ "$got" -le 5 ] ||

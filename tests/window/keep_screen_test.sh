@@ -11,7 +11,7 @@ work=$(mktemp -d)
 start_display
 
 # A file that is not there: the viewer says so on its screen and ends.
-cd "$work"
+cd "$work" || exit 1
 VPC_HOST=headless "$picview" no-such.pcx >/dev/null 2>&1
 want=$?
 ASAN_OPTIONS=$no_leak_check SDL_AUDIODRIVER=none "$picview" no-such.pcx >"$work/out.txt" 2>&1 &
@@ -22,7 +22,7 @@ sleep 1.5
 kill -0 "$viewer_pid" 2>/dev/null || fail "the window did not stay up after the viewer ended"
 xdotool windowfocus --sync "$window"
 xdotool key space
-for i in $(seq 30); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 30); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$viewer_pid" 2>/dev/null && fail "a key did not close the kept screen"
 wait "$viewer_pid"
 code=$?

@@ -21,7 +21,7 @@ start_probe() {
 
 # Waits up to 2 s for the probe to end; checks its code and its one line.
 check_ended() {
-    for i in $(seq 20); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 20); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$probe_pid" 2>/dev/null && fail "$1: still running 2 s later"
     wait "$probe_pid"
     code=$?

@@ -17,9 +17,11 @@ steps="wait:300 tone:1000,20 wait:100 tone:440,20 wait:1300 tone:2000,15 wait:20
 # Speaker tones alone: without the FM card the renderer is light enough for
 # real time in a sanitizer build too.
 export VPC_FM=none
+# shellcheck disable=SC2086 # one step a word
 ASAN_OPTIONS=$no_leak_check SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk \
     SDL_DISKAUDIOFILE="$work/window.raw" \
     "$probe" $steps >"$work/window.txt" 2>&1 || { cat "$work/window.txt"; exit 1; }
+# shellcheck disable=SC2086
 VPC_HOST=headless VPC_WAV="$work/headless.wav" "$probe" $steps >"$work/headless.txt" 2>&1 ||
     { cat "$work/headless.txt"; exit 1; }
 /usr/bin/python3 "$source_dir/compare_sound.py" "$work/window.raw" "$work/headless.wav" || exit 1

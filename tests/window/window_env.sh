@@ -1,6 +1,10 @@
-# Shared by the window test scripts, which source it (it is not run alone).
+# Shared by the window test scripts, which source it (it is not run alone);
+# they set the variables it reads ($work, $skip, $close_window) and read
+# those it sets.
+# shellcheck shell=sh disable=SC2034,SC2154
 
 # The machine's own settings from outside would change what the programs do.
+# shellcheck disable=SC2046 # one name a word
 unset $(env | sed -n 's/^\(VPC_[A-Za-z0-9_]*\)=.*/\1/p')
 # The window's libraries (X, the GL drivers that SDL loads and unloads) keep
 # memory until the process ends; in a sanitizer build only our own code's
@@ -18,7 +22,7 @@ need_tools() {
 # for $probe_pid to end; sets $code to its exit status.
 close_and_wait() {
     "$close_window" "$1"
-    for i in $(seq "$2"); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq "$2"); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$probe_pid" 2>/dev/null && fail "closing the window did not end the program"
     wait "$probe_pid"
     code=$?
@@ -30,16 +34,17 @@ close_and_wait() {
 start_display() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
     xvfb_pid=$!
-    for i in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || { echo "Xvfb did not start: skipped"; exit $skip; }
-    export DISPLAY=:$(cat "$work/display")
+    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || { echo "Xvfb did not start: skipped"; exit "$skip"; }
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
 }
 
 # Clean-up on exit: ends the programs the script started (their process ids
 # in $probe_pid, $other_pid, $viewer_pid, $wm_pid, the display's in
 # $xvfb_pid), keeps the shots where WINDOW_TEST_KEEP names a folder, and
 # removes $work.
-probe_pid= other_pid= viewer_pid= wm_pid= xvfb_pid=
+probe_pid='' other_pid='' viewer_pid='' wm_pid='' xvfb_pid=''
 finish() {
     for pid in $probe_pid $other_pid $viewer_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
     [ -n "$WINDOW_TEST_KEEP" ] && cp "$work"/*.png "$WINDOW_TEST_KEEP"/ 2>/dev/null

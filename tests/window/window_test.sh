@@ -42,7 +42,7 @@ sleep 0.2
 xdotool keydown Right
 sleep 1.25 # the delay and about 7 repeats
 xdotool keyup Right
-for i in $(seq 50); do grep -q '^waiting' "$work/out.txt" && break; sleep 0.1; done
+for _ in $(seq 50); do grep -q '^waiting' "$work/out.txt" && break; sleep 0.1; done
 
 close_and_wait "$window" 50
 
@@ -70,7 +70,7 @@ sleep 1
 xdotool key a
 sleep 0.3
 xdotool key b
-for i in $(seq 50); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 50); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$probe_pid"
 code=$?
 probe_pid=
@@ -88,12 +88,12 @@ probe_pid=$!
 window=$(xdotool search --sync --name '^Kitty$' | head -1)
 sleep 0.5
 "$close_window" "$window"
-for i in $(seq 30); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 30); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$probe_pid"
 code=$?
 probe_pid=
 [ "$code" = 0 ] || fail "closing the window during a started program: exit code $code"
-for i in $(seq 10); do pgrep -f "print:$marker forever" >/dev/null || break; sleep 0.1; done
+for _ in $(seq 10); do pgrep -f "print:$marker forever" >/dev/null || break; sleep 0.1; done
 pgrep -f "print:$marker forever" >/dev/null && fail "the started program outlived the window"
 
 /usr/bin/python3 "$source_dir/check_picture.py" "$work/start.png" 640 480 ||

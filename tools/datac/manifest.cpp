@@ -22,10 +22,4 @@ const std::vector<PictureFile>& game_picture_files() {
     return files;
 }
 
-int tiles_in(const std::string& name) {
-    for (const auto& file : game_picture_files())
-        if (file.name == name) return file.tiles;
-    return 1;
-}
-
 } // namespace datac

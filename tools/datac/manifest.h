@@ -14,9 +14,6 @@ struct PictureFile {
 // Every picture file the game needs, in contact-sheet order.
 const std::vector<PictureFile>& game_picture_files();
 
-// Tiles in the named picture file: its count above, or 1 for any other file.
-int tiles_in(const std::string& name);
-
 // The item pictures, in the order the game numbers them.
 const std::vector<std::string>& item_names();
 

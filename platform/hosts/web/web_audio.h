@@ -2,12 +2,12 @@
 // constant lag behind machine time. The page plays each sample at a fixed
 // place on its audio clock (see web/audio.js), so however unevenly the
 // program hands samples over, every one plays the same time after it was
-// made; the constant-lag queue of the window host holds the lag behind
+// made; the hosts' constant-lag queue holds the lag behind
 // machine time. Until the first gesture allows sound, and during long rests,
 // nothing is handed over and the renderer is only kept up with the machine.
 #pragma once
 
-#include "platform/hosts/window_audio_stream.h"
+#include "platform/hosts/shared/audio_stream.h"
 #include "platform/machine_state.h"
 #include "platform/sound/sound.h"
 
@@ -42,14 +42,14 @@ class WebAudio {
     // browser's own output latency.
     static constexpr std::int64_t latency_ns() {
         return margin_ns +
-               std::int64_t{ahead_samples + block_samples + window::AudioStream::headroom_samples} *
+               std::int64_t{ahead_samples + block_samples + hosts::AudioStream::headroom_samples} *
                    sound::ns_per_second / sound::rate_hz;
     }
 
   private:
     MachineState& m;
     sound::Renderer renderer;
-    window::AudioStream stream;
+    hosts::AudioStream stream;
     std::vector<std::int16_t> block;
     bool streaming = false;
     std::int64_t rest_samples = 0;

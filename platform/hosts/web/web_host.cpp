@@ -5,6 +5,8 @@
 // program's stack is put aside until the next tick, key or frame is due.
 #include "platform/hosts/web/web_host.h"
 #include "platform/host.h"
+#include "platform/hosts/shared/host_time.h"
+#include "platform/hosts/shared/screen_watch.h"
 #include "platform/hosts/web/web_audio.h"
 #include "platform/machine.h"
 #include "platform/machine_state.h"
@@ -21,44 +23,18 @@
 namespace vpc {
 namespace {
 
-constexpr std::int64_t ms_ns = 1'000'000;
-constexpr std::int64_t frame_period_ns = 16'666'667; // the page's frames, at most
-// A machine call lasts at least as long as an I/O cycle on the PC's bus. The
-// page's clock is too coarse to wait that long, so machine time is pushed on
-// by it instead: it never runs behind the page's clock.
-constexpr std::int64_t bus_cycle_ns = 1'000;
+using hosts::frame_period_ns; // the page's frames, at most
+// The page's clock is too coarse to wait out a machine call's least length,
+// so machine time is pushed on by it instead: it never runs behind the
+// page's clock.
+using hosts::machine_call_ns;
 // A program busy this long without an idle point still lets the page in,
 // so keys, frames and the page itself stay alive.
-constexpr std::int64_t busy_yield_ns = 50 * ms_ns;
+constexpr std::int64_t busy_yield_ns = 50 * ns_per_ms;
 
 std::int64_t page_clock_ns() {
     return static_cast<std::int64_t>(std::llround(emscripten_get_now() * 1e6));
 }
-
-// What the monitor showed last, to tell whether the screen changed.
-struct ScreenCopy {
-    bool valid = false;
-    std::uint8_t mode = 0;
-    decltype(MachineState::palette) palette{};
-    std::array<std::uint8_t, screen_width * screen_height> video{};
-    decltype(MachineState::text) text{};
-
-    // True (and remembers it) when m's screen differs from the copy.
-    bool update(const MachineState& m) {
-        const bool graphics = m.mode == mode_graphics;
-        const std::size_t video_bytes = graphics ? video.size() : 0;
-        bool same = valid && mode == m.mode && palette == m.palette &&
-                    std::equal(m.video.begin(), m.video.begin() + video_bytes, video.begin());
-        if (!graphics) same = same && text == m.text;
-        if (same) return false;
-        valid = true;
-        mode = m.mode;
-        palette = m.palette;
-        std::copy(m.video.begin(), m.video.begin() + video_bytes, video.begin());
-        text = m.text;
-        return true;
-    }
-};
 
 class WebHost;
 WebHost* the_web_host = nullptr; // for the page's look at the screen
@@ -77,7 +53,7 @@ class WebHost final : public Host {
 
     void on_call() override {
         const std::int64_t now = now_ns();
-        pushed_ns = now + bus_cycle_ns;
+        pushed_ns = now + machine_call_ns;
         if (now >= next_audio_ns) service_audio(now);
         if (now - last_yield_ns >= busy_yield_ns) {
             program_ran = true;
@@ -102,7 +78,9 @@ class WebHost final : public Host {
             // The page's timers count whole milliseconds; the last part of a
             // wait only yields, so the program wakes close to its deadline.
             const std::int64_t left = wake - now;
-            yield(left >= ms_ns ? static_cast<int>(std::min<std::int64_t>(left / ms_ns, 1000)) : 0);
+            yield(left >= ns_per_ms
+                      ? static_cast<int>(std::min<std::int64_t>(left / ns_per_ms, 1000))
+                      : 0);
         }
     }
 
@@ -144,7 +122,8 @@ class WebHost final : public Host {
     // program has run since the last look: sound wakes the page every few
     // milliseconds while the program sleeps, and nothing else draws.
     void present_if_changed(std::int64_t now, bool at_once = false) {
-        if (!present_waiting && program_ran) present_waiting = seen.update(m);
+        if (!present_waiting && program_ran)
+            present_waiting = seen.changed(m); // the page draws no cursor
         program_ran = false;
         if (!present_waiting || (!at_once && now < next_frame_ns)) return;
         present_waiting = false;
@@ -171,7 +150,7 @@ class WebHost final : public Host {
     std::int64_t origin_ns = 0, pushed_ns = 0, last_yield_ns = 0;
     double origin_ms = 0;
     std::int64_t next_frame_ns = 0, next_audio_ns = 0;
-    ScreenCopy seen;
+    hosts::ScreenWatch seen;
     bool present_waiting = false;
     bool program_ran = true; // since the last look at the screen
     Frame composed;

@@ -1,5 +1,5 @@
 // Streaming the machine's sound to the SDL sound device.
-#include "platform/hosts/window_audio.h"
+#include "platform/hosts/window/window_audio.h"
 #include "platform/machine_state.h"
 
 #include <algorithm>

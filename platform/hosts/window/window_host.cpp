@@ -4,10 +4,13 @@
 // program that makes a window, so other runs never load SDL. While the program has nothing to do
 // the host sleeps until the next thing that can happen: a tick, a key, a key repeat or a frame.
 #include "platform/host.h"
-#include "platform/hosts/window_audio.h"
-#include "platform/hosts/window_gamepad.h"
-#include "platform/hosts/window_keys.h"
-#include "platform/hosts/window_video.h"
+#include "platform/hosts/shared/host_time.h"
+#include "platform/hosts/shared/key_repeat.h"
+#include "platform/hosts/shared/screen_watch.h"
+#include "platform/hosts/window/window_audio.h"
+#include "platform/hosts/window/window_gamepad.h"
+#include "platform/hosts/window/window_keys.h"
+#include "platform/hosts/window/window_video.h"
 #include "platform/machine.h"
 #include "platform/machine_state.h"
 #include "platform/vpc.h"
@@ -17,35 +20,25 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <csignal>
-#include <ctime>
 #include <string>
 
 namespace vpc {
 namespace {
 
-constexpr std::int64_t frame_period_ns = 16'666'667; // a 60 Hz display
-constexpr std::int64_t pump_period_ns = 1'000'000;   // keys are looked at every 1 ms while busy
-constexpr std::int64_t ms_ns = 1'000'000;
+using hosts::frame_period_ns;
+using hosts::machine_call_ns;
+using hosts::monotonic_ns;
+using hosts::sleep_until_monotonic;
+
+constexpr std::int64_t pump_period_ns = ns_per_ms; // keys are looked at every 1 ms while busy
 // The text cursor blinks as the VGA's does: 16 frames of its 70 Hz on, 16 off.
 constexpr std::int64_t cursor_blink_ns = 16 * 1'000'000'000LL / 70;
-// A machine call lasts at least as long as an I/O cycle on the PC's bus, so
-// a program that times the FM chip by reading its status port a hundred
-// times waits about as long as it did there (the chip's timer needs 80 us).
-constexpr std::int64_t bus_cycle_ns = 1'000;
 // While a program draws without waiting, what it has drawn so far is shown
 // this often; otherwise the screen is shown as it stands at the program's
 // waits and idle polls, so a picture half drawn is never presented.
 constexpr std::int64_t busy_frame_ns = 40'000'000;
 // The exit code when the window cannot go on: no window, or the display lost.
 constexpr int exit_code_no_display = 2;
-
-std::int64_t monotonic_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t{ts.tv_sec} * sound::ns_per_second + ts.tv_nsec;
-}
 
 // Xlib's own handler for a lost display connection calls exit() while it
 // holds the display's lock, and the exit path would then wait on the
@@ -69,13 +62,6 @@ void end_on_lost_display() {
     if (auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler")))
         set(display_lost);
     dlclose(xlib); // SDL keeps it loaded
-}
-
-void sleep_until_monotonic(std::int64_t t_ns) {
-    timespec ts{static_cast<time_t>(t_ns / sound::ns_per_second),
-                static_cast<long>(t_ns % sound::ns_per_second)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
 }
 
 // With no display to reach, SDL falls back on its own to a video driver that
@@ -116,7 +102,7 @@ class WindowHost final : public Host {
 
     void on_call() override {
         std::int64_t now = now_ns();
-        while (now < last_call_ns + bus_cycle_ns) now = now_ns();
+        while (now < last_call_ns + machine_call_ns) now = now_ns();
         last_call_ns = now;
         if (now >= next_pump_ns) {
             next_pump_ns = now + pump_period_ns;
@@ -191,13 +177,14 @@ class WindowHost final : public Host {
         // SDL waits on the display connection in whole milliseconds and may
         // overshoot by one; it stops a millisecond short and the rest of the
         // time is slept exactly.
-        if (left >= 2 * ms_ns) {
-            const auto wait_ms = static_cast<int>(std::min<std::int64_t>(left / ms_ns - 1, 1000));
+        if (left >= 2 * ns_per_ms) {
+            const auto wait_ms =
+                static_cast<int>(std::min<std::int64_t>(left / ns_per_ms - 1, 1000));
             SDL_WaitEventTimeout(nullptr, wait_ms);
             if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
                 return;
         }
-        sleep_until_monotonic(std::min(wake_ns, now_ns() + ms_ns) + origin_ns);
+        sleep_until_monotonic(std::min(wake_ns, now_ns() + ns_per_ms) + origin_ns);
     }
 
     // Takes the window's events: keys into the BIOS buffer, repeats that
@@ -303,7 +290,7 @@ class WindowHost final : public Host {
     void frame(std::int64_t now) {
         next_frame_ns = std::max(next_frame_ns + frame_period_ns, now + frame_period_ns / 2);
         if (screen_changed(now)) {
-            compose_frame(m, composed, seen.cursor_on);
+            compose_frame(m, composed, seen.cursor().on);
             video.present(composed);
         } else if (shown_stale) {
             video.present_again();
@@ -311,27 +298,11 @@ class WindowHost final : public Host {
         shown_stale = false;
     }
 
-    // Whether what the monitor shows differs from the last frame: a look at
-    // the machine's screen memory is far cheaper than drawing text cells.
+    // Whether what the monitor shows differs from the last frame, the
+    // blinking text cursor included.
     bool screen_changed(std::int64_t now) {
-        const bool graphics = m.mode == mode_graphics;
-        const std::size_t video_bytes = graphics ? screen_width * screen_height : 0;
-        const bool cursor_on = !graphics && (now / cursor_blink_ns) % 2 == 0;
-        bool same = seen_once && seen.mode == m.mode && seen.palette == m.palette &&
-                    std::equal(m.video.begin(), m.video.begin() + video_bytes, seen.video.begin());
-        if (!graphics)
-            same = same && seen.text == m.text && seen.cursor_on == cursor_on &&
-                   seen.cursor_column == m.cursor_column && seen.cursor_row == m.cursor_row;
-        if (same) return false;
-        seen_once = true;
-        seen.mode = m.mode;
-        seen.palette = m.palette;
-        std::copy(m.video.begin(), m.video.begin() + video_bytes, seen.video.begin());
-        seen.text = m.text;
-        seen.cursor_on = cursor_on;
-        seen.cursor_column = m.cursor_column;
-        seen.cursor_row = m.cursor_row;
-        return true;
+        const bool cursor_on = m.mode != mode_graphics && (now / cursor_blink_ns) % 2 == 0;
+        return seen.changed(m, {cursor_on, m.cursor_column, m.cursor_row});
     }
 
     // Stops the sound device during long rests and starts it for the next
@@ -371,18 +342,10 @@ class WindowHost final : public Host {
     std::int64_t origin_ns = 0;
     window::WindowVideo video;
     std::unique_ptr<window::WindowAudio> audio;
-    window::KeyRepeat keys;
+    hosts::KeyRepeat keys;
     window::GamePads gamepads;
     Frame composed;
-    struct ScreenCopy {
-        std::uint8_t mode = 0;
-        decltype(MachineState::palette) palette{};
-        std::array<std::uint8_t, screen_width * screen_height> video{};
-        decltype(MachineState::text) text{};
-        bool cursor_on = false;
-        std::int32_t cursor_column = 0, cursor_row = 0;
-    } seen;
-    bool seen_once = false;
+    hosts::ScreenWatch seen;
     std::int64_t next_frame_ns = 0, next_busy_frame_ns = 0, next_pump_ns = 0, last_call_ns = 0;
     bool video_open = true;
     bool focused = true;
@@ -396,7 +359,7 @@ class WindowHost final : public Host {
 
 } // namespace vpc
 
-// The module's one entry point, looked up by window_loader.cpp.
+// The module's one entry point, looked up by hosts/window_module_loader.cpp.
 extern "C" vpc::Host* vpc_window_make_host(vpc::MachineState* machine, bool keep_screen_at_exit) {
     return new vpc::WindowHost(*machine, keep_screen_at_exit);
 }

@@ -1,5 +1,5 @@
 // Presenting the machine's screen in the window.
-#include "platform/hosts/window_video.h"
+#include "platform/hosts/window/window_video.h"
 
 #include <algorithm>
 #include <array>

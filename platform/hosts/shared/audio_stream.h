@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-namespace vpc::window {
+namespace vpc::hosts {
 
 class AudioStream {
   public:
@@ -124,4 +124,4 @@ class AudioStream {
     std::int64_t silent_fixes = 0, sound_fixes = 0, early = 0;
 };
 
-} // namespace vpc::window
+} // namespace vpc::hosts

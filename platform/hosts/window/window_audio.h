@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/host.h"
-#include "platform/hosts/window_audio_stream.h"
+#include "platform/hosts/shared/audio_stream.h"
 
 #include <SDL.h>
 
@@ -86,7 +86,7 @@ class WindowAudio {
     MachineState& machine;
     std::function<std::int64_t()> now_ns;
     sound::Renderer renderer;
-    AudioStream stream;
+    hosts::AudioStream stream;
     SDL_AudioDeviceID device = 0; // changed only while no callback can run
     int device_samples = block_samples;
     int device_buffer_samples = 2 * block_samples; // what the device holds of ours

@@ -1,11 +1,11 @@
 // The constant-lag sample queue between the renderer and the sound device.
-#include "platform/hosts/window_audio_stream.h"
+#include "platform/hosts/shared/audio_stream.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-namespace vpc::window {
+namespace vpc::hosts {
 namespace {
 
 constexpr double error_smoothing =
@@ -174,4 +174,4 @@ void AudioStream::fill(std::span<std::int16_t> out, std::int64_t ready_sample) {
     sound_fixes += sound_done;
 }
 
-} // namespace vpc::window
+} // namespace vpc::hosts

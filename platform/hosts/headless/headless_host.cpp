@@ -2,6 +2,7 @@
 // moves by a small step on every machine call and jumps over idle waits, so
 // a run is fast and the same inputs give the same run.
 #include "platform/host.h"
+#include "platform/hosts/shared/host_time.h"
 #include "platform/machine.h"
 #include "platform/machine_state.h"
 #include "platform/settings.h"
@@ -19,9 +20,6 @@
 namespace vpc {
 namespace {
 
-// One machine call lasts about as long as an I/O port access on the ISA bus,
-// so a detection loop reading a port 100 times takes 100 us.
-constexpr std::int64_t call_step_ns = 1000;
 // How long the parent sleeps (real time) between looks at its running child.
 constexpr auto child_poll = std::chrono::microseconds(200);
 
@@ -51,7 +49,9 @@ class HeadlessHost final : public Host {
     }
 
     std::int64_t now_ns() override { return m.clock_ns.load(std::memory_order_relaxed); }
-    void on_call() override { m.clock_ns.fetch_add(call_step_ns, std::memory_order_relaxed); }
+    void on_call() override {
+        m.clock_ns.fetch_add(hosts::machine_call_ns, std::memory_order_relaxed);
+    }
     void idle_until(std::int64_t deadline_ns) override {
         if (deadline_ns > now_ns()) m.clock_ns.store(deadline_ns, std::memory_order_relaxed);
         if (owner) pump_sound();

@@ -1,5 +1,5 @@
-// The scan code table of the window's keyboard and the typematic repeat.
-#include "platform/hosts/window_keys.h"
+// The scan code table of the window's keyboard.
+#include "platform/hosts/window/window_keys.h"
 
 #include <SDL_scancode.h>
 
@@ -129,25 +129,6 @@ constexpr auto scan_table = make_scan_table();
 std::uint8_t pc_scan_code(int sdl_scancode) {
     if (sdl_scancode < 0 || sdl_scancode >= SDL_NUM_SCANCODES) return 0;
     return scan_table[static_cast<std::size_t>(sdl_scancode)];
-}
-
-void KeyRepeat::press(std::uint8_t scan, std::int64_t now_ns) {
-    held = Held{scan, now_ns + delay_ns};
-}
-
-void KeyRepeat::release(std::uint8_t scan) {
-    if (held && held->scan == scan) held.reset();
-}
-
-std::optional<std::int64_t> KeyRepeat::next_repeat_ns() const {
-    if (!held) return std::nullopt;
-    return held->next_ns;
-}
-
-std::uint8_t KeyRepeat::take_due(std::int64_t now_ns) {
-    if (!held || now_ns < held->next_ns) return 0;
-    held->next_ns += period_ns;
-    return held->scan;
 }
 
 } // namespace vpc::window

@@ -1,16 +1,11 @@
-// The window's keyboard: which PC key a window key is, and the PC's typematic
-// repeat of a held key. Pure logic, so it is tested without a window.
+// The PC keyboard's typematic repeat of a held key, for every host that
+// takes keys from a device that reports presses and releases.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-namespace vpc::window {
-
-// The set-1 scan code of the PC key at SDL scancode sdl_scancode (a US
-// keyboard; keypad keys give the codes they have with Num Lock off, so the
-// keypad arrows are the arrows); 0 for keys the PC keyboard lacks.
-std::uint8_t pc_scan_code(int sdl_scancode);
+namespace vpc::hosts {
 
 // The PC keyboard repeats the key pressed last while it is held: first after
 // the typematic delay, then at the typematic rate. Releasing it stops the
@@ -42,4 +37,4 @@ class KeyRepeat {
     std::optional<Held> held;
 };
 
-} // namespace vpc::window
+} // namespace vpc::hosts

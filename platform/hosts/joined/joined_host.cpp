@@ -1,6 +1,7 @@
 // The host of a program started by a program in a window: it only writes the
 // shared machine, so it needs no window library of its own.
 #include "platform/host.h"
+#include "platform/hosts/shared/host_time.h"
 #include "platform/machine.h"
 #include "platform/machine_state.h"
 #include "platform/vpc.h"
@@ -8,26 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 
 namespace vpc {
 namespace {
 
-constexpr std::int64_t ms_ns = 1'000'000;
-// As in the window: a machine call lasts at least an I/O cycle on the bus.
-constexpr std::int64_t bus_cycle_ns = 1'000;
-
-std::int64_t monotonic_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
-
-void sleep_until_monotonic(std::int64_t t_ns) {
-    timespec ts{static_cast<time_t>(t_ns / 1'000'000'000), static_cast<long>(t_ns % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
-}
+using hosts::machine_call_ns;
+using hosts::monotonic_ns;
+using hosts::sleep_until_monotonic;
 
 // A program started by a program in the window: it draws into the shared
 // machine, and the parent's host shows it, plays its sound and pumps its keys.
@@ -40,7 +28,7 @@ class JoinedWindowHost final : public Host {
 
     void on_call() override {
         std::int64_t now = now_ns();
-        while (now < last_call_ns + bus_cycle_ns) now = now_ns();
+        while (now < last_call_ns + machine_call_ns) now = now_ns();
         last_call_ns = now;
         if (now >= next_owner_check_ns) check_owner(now);
     }
@@ -51,7 +39,7 @@ class JoinedWindowHost final : public Host {
             const std::int64_t now = now_ns();
             if (now >= next_owner_check_ns) check_owner(now);
             if (now >= deadline_ns || m.key_head != m.key_tail) return;
-            sleep_until_monotonic(std::min(deadline_ns, now + ms_ns) + m.real_clock_origin_ns);
+            sleep_until_monotonic(std::min(deadline_ns, now + ns_per_ms) + m.real_clock_origin_ns);
         }
     }
 

@@ -1,7 +1,7 @@
 // The constant-lag sample queue between the renderer and the sound device:
 // what the device gets is the renderer's output, sample for sample, at a
 // steady lag, whether the device's clock runs fast, slow or jittery.
-#include "platform/hosts/window_audio_stream.h"
+#include "platform/hosts/shared/audio_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace vpc::window {
+namespace vpc::hosts {
 namespace {
 
 constexpr int block = 256;
@@ -75,7 +75,7 @@ Played drive(AudioStream& stream, double drift, int jitter_samples, double secon
     return run;
 }
 
-TEST(WindowAudioStream, SteadyDeviceGetsEverySampleAtTheTargetLag) {
+TEST(AudioStream, SteadyDeviceGetsEverySampleAtTheTargetLag) {
     // The first block starts exactly target_queue samples behind "ready",
     // and one block more for the second block a starting device takes at
     // once. A device that takes one block at a time from the start loses
@@ -101,7 +101,7 @@ TEST(WindowAudioStream, SteadyDeviceGetsEverySampleAtTheTargetLag) {
     }
 }
 
-TEST(WindowAudioStream, DriftingDeviceKeepsTheLagAndEverySoundIntact) {
+TEST(AudioStream, DriftingDeviceKeepsTheLagAndEverySoundIntact) {
     struct Case {
         const char* name;
         double drift;
@@ -133,7 +133,7 @@ TEST(WindowAudioStream, DriftingDeviceKeepsTheLagAndEverySoundIntact) {
     }
 }
 
-TEST(WindowAudioStream, NeverEndingSoundStillHoldsTheLag) {
+TEST(AudioStream, NeverEndingSoundStillHoldsTheLag) {
     for (double drift : {-0.02, 0.02}) {
         SCOPED_TRACE(drift);
         Source source{false};
@@ -147,7 +147,7 @@ TEST(WindowAudioStream, NeverEndingSoundStillHoldsTheLag) {
     }
 }
 
-TEST(WindowAudioStream, StallIsCaughtUpAtOnce) {
+TEST(AudioStream, StallIsCaughtUpAtOnce) {
     // The device stops for a while (a sound server starting up, a process
     // stopped), then takes blocks again, the first two at once to fill its
     // buffer: the lag is back at the target at once, and the sound goes on
@@ -176,7 +176,7 @@ TEST(WindowAudioStream, StallIsCaughtUpAtOnce) {
     }
 }
 
-TEST(WindowAudioStream, RestartIsAtTheLagUnlessASoundCameEarlier) {
+TEST(AudioStream, RestartIsAtTheLagUnlessASoundCameEarlier) {
     // The device was stopped during a rest and starts again: the stream
     // takes up at the target lag behind "ready" (and a block more, which the
     // starting device takes at once), however long the stop, except that a
@@ -218,7 +218,7 @@ TEST(WindowAudioStream, RestartIsAtTheLagUnlessASoundCameEarlier) {
     }
 }
 
-TEST(WindowAudioStream, DeviceAskingTwiceInARowGetsNoGap) {
+TEST(AudioStream, DeviceAskingTwiceInARowGetsNoGap) {
     // A sound server that was late asks for two blocks at once: the second
     // is rendered ahead of "ready", so the sound goes on without a hole.
     Source source{false};
@@ -242,7 +242,7 @@ TEST(WindowAudioStream, DeviceAskingTwiceInARowGetsNoGap) {
         ASSERT_EQ(played[i], Source::sample(first + static_cast<std::int64_t>(i), false)) << i;
 }
 
-TEST(WindowAudioStream, DeepDeviceBufferFilledAtStartFromBeforeReady) {
+TEST(AudioStream, DeepDeviceBufferFilledAtStartFromBeforeReady) {
     // A sound server asked to buffer four blocks takes all four at once when
     // it starts, then one per block of machine time: the four come from
     // before "ready", so nothing is rendered ahead of it, no sample is
@@ -268,7 +268,7 @@ TEST(WindowAudioStream, DeepDeviceBufferFilledAtStartFromBeforeReady) {
         ASSERT_EQ(played[i], Source::sample(first + static_cast<std::int64_t>(i), false)) << i;
 }
 
-TEST(WindowAudioStream, CorrectionPlanFollowsTheError) {
+TEST(AudioStream, CorrectionPlanFollowsTheError) {
     // Soft bound 48, hard bounds 192 (too much queued) and 96 (too little);
     // inside silence at most a quarter of the block, inside sound one more
     // sample per 8 beyond the hard bound, at most one in 32 of the block.
@@ -296,4 +296,4 @@ TEST(WindowAudioStream, CorrectionPlanFollowsTheError) {
 }
 
 } // namespace
-} // namespace vpc::window
+} // namespace vpc::hosts

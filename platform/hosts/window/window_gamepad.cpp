@@ -1,5 +1,5 @@
 // Game controllers as PC keys in the window.
-#include "platform/hosts/window_gamepad.h"
+#include "platform/hosts/window/window_gamepad.h"
 
 namespace vpc::window {
 namespace {
