@@ -5,6 +5,7 @@
 // virtual time) is chosen by the machine's own settings, never by the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vpc {
@@ -93,6 +94,23 @@ void speaker_off();
 constexpr std::uint16_t fm_card_base = 0x220;
 void port_out(std::uint16_t port, std::uint8_t value);
 std::uint8_t port_in(std::uint16_t port);
+
+// ---- files (DOS's open, read and close, for the programs' data files) ---
+
+// Opens name read-only, untranslated, without ever waiting: a pipe with no
+// writer is refused (ENXIO). A handle, or -1 with errno telling why.
+int file_open(const char* name);
+// Reads up to bytes into dest, fewer only at the end of the file. A pipe or
+// device with nothing to give yet is waited for while the machine runs on,
+// so its time limit and the window's close still end the program. The
+// count read, or -1 with errno telling why (a directory: EISDIR).
+std::ptrdiff_t file_read(int handle, void* dest, std::size_t bytes);
+// Where file_seek counts from.
+enum class SeekFrom : std::uint8_t { start, end };
+// Moves the read position to offset bytes from the start or the end, as
+// DOS's LSEEK: the new position, or -1 (a pipe or a terminal cannot seek).
+std::int64_t file_seek(int handle, std::int64_t offset, SeekFrom from);
+void file_close(int handle);
 
 // ---- command interpreter -------------------------------------------------
 
