@@ -138,6 +138,23 @@ std::vector<std::string> maze_picture(const Maze& maze) {
     return rows;
 }
 
+std::string played_everywhere(const Maze& maze) {
+    std::string text;
+    for (int m = 0; m < played_mazes; ++m) {
+        text += "/ the same maze in every place a level draws from\n";
+        for (const auto& row : maze_picture(maze)) text += "/   " + row + "\n";
+        for (int c = 0; c < maze_columns; ++c) {
+            for (int r = 0; r < maze_rows; ++r) {
+                if (r) text += ' ';
+                text += static_cast<char>('0' + cell(maze, c, r));
+            }
+            text += '\n';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 void check_maze_rules(const MazeFile& file, const std::string& text, const std::string& file_name) {
     const std::vector<std::string> lines = split_lines(text);
     const int count = static_cast<int>(file.mazes.size());
