@@ -1,6 +1,7 @@
 // The viewer's reader on any file: the header test, the run-length decoder
 // into a window of exactly the video segment's size (so a run past its end
-// is reported), and the closing palette.
+// is reported), and the closing palette; and the same file read whole, as
+// from a pipe, which must give the same picture and palette.
 #include "picview/pcx.h"
 
 #include <sys/mman.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,23 @@ void load(int fd, const std::uint8_t* data, std::size_t size) {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The viewer reads through the machine's file calls: a headless machine
+    // inside this process, with no time limit.
+    setenv("VPC_HOST", "headless", 1);
+    setenv("VPC_LIMIT_MS", "0", 1);
+    for (const char* name : {"VPC_MACHINE_FD", "VPC_SCRIPT", "VPC_SHOT", "VPC_WAV"}) unsetenv(name);
+    // The machine puts its console in place of standard output and error;
+    // the fuzzer's own reports go to the terminal as before.
+    const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);
+    vpc::power_on();
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    close(out);
+    close(err);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const int fd = input_file();
     load(fd, data, size);
@@ -52,9 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = pcx_header_bytes; at < size && !decoder.done(); at += block)
         decoder.feed({data + at, std::min(block, size - at)}, pixels);
     if (!std::equal(again.get(), again.get() + pcx_window_bytes, window.get())) std::abort();
-    std::array<std::uint8_t, pcx_palette_bytes> dac{};
-    if (read_pcx_palette(fd, dac))
+    PcxPalette dac{};
+    const bool palette = read_pcx_palette(fd, dac);
+    if (palette)
         for (const std::uint8_t level : dac)
             if (level > 63) std::abort(); // the DAC takes 6 bits
+
+    const std::vector<std::uint8_t> rest(data + pcx_header_bytes, data + size);
+    const auto whole = std::make_unique<std::uint8_t[]>(vpc::video_window_bytes);
+    PcxPalette whole_dac{};
+    if (decode_pcx_rest(rest, true, vpc::VideoWindow{whole.get()}, whole_dac) != palette ||
+        (palette && whole_dac != dac) ||
+        !std::equal(whole.get(), whole.get() + pcx_window_bytes, window.get()))
+        std::abort();
     return 0;
 }

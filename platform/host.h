@@ -34,8 +34,9 @@ class Host {
     // window keeps presenting and pumping keys.
     virtual void child_running() { idle_until(now_ns() + child_poll_ns); }
     // The child has made no machine call for a long while (stuck outside
-    // the machine, e.g. opening a FIFO): a host whose time moves only with
-    // machine calls moves it on to the time limit, so the run ends there.
+    // the machine, e.g. opening a FIFO), or the program has waited as long
+    // for a pipe's writer: a host whose time moves only with machine calls
+    // moves it on to the time limit, so the run ends there.
     virtual void child_stalled() {}
     // The sound queue is half full: a host that renders in this process
     // takes the events out now so none are lost.
@@ -48,7 +49,8 @@ class Host {
 // host: it only writes the shared state, the parent's host shows and sounds it.
 std::unique_ptr<Host> make_headless_host(MachineState& machine);
 std::unique_ptr<Host> make_headless_joined_host(MachineState& machine);
-std::unique_ptr<Host> make_window_host(MachineState& machine, bool keep_screen_at_exit);
+std::unique_ptr<Host> make_window_host(MachineState& machine, bool keep_screen_at_exit,
+                                       const char* title);
 std::unique_ptr<Host> make_window_joined_host(MachineState& machine);
 
 // ---- machine services for the hosts ---------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/host.h"
 #include "platform/machine_state.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ std::int64_t next_event_ns();
 // Nothing to do until deadline_ns (or an earlier event): drain the console,
 // let the host idle, then service what came due.
 void idle_until(std::int64_t deadline_ns);
+
+// A program that waits this long (real time) without a machine call is
+// stuck outside the machine (a child opening a FIFO, a pipe with a silent
+// writer): headless time then moves on to the time limit.
+constexpr auto stall_time = std::chrono::seconds(2);
 
 // ---- command interpreter (machine/command.cpp)
 // Where the command interpreter runs a program inside this process (the

@@ -5,6 +5,7 @@
 // virtual time) is chosen by the machine's own settings, never by the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vpc {
@@ -12,11 +13,11 @@ namespace vpc {
 // ---- start and end -------------------------------------------------------
 
 // Powers the machine on, or joins the machine of the program that started us.
-// Call first thing in main. (argc and argv are not looked at: the programs
-// built beside us are found through the running program's own file.)
-// keep_screen_at_exit: run alone in a window, the last screen stays up until
-// a key is pressed or the window is closed (a viewer wants this).
-void power_on(int argc, char** argv, bool keep_screen_at_exit = false);
+// Call first thing in main. keep_screen_at_exit: run alone in a window, the
+// last screen stays up until a key is pressed or the window is closed (a
+// viewer wants this). window_title: the name of that window (a program joined
+// to another's machine shows in the other's window, whose name stays).
+void power_on(bool keep_screen_at_exit = false, const char* window_title = "Kitty");
 
 // Closes the host down cleanly, then ends the process with code.
 [[noreturn]] void exit_program(int code);
@@ -94,6 +95,23 @@ void speaker_off();
 constexpr std::uint16_t fm_card_base = 0x220;
 void port_out(std::uint16_t port, std::uint8_t value);
 std::uint8_t port_in(std::uint16_t port);
+
+// ---- files (DOS's open, read and close, for the programs' data files) ---
+
+// Opens name read-only, untranslated, without ever waiting: a pipe with no
+// writer is refused (ENXIO). A handle, or -1 with errno telling why.
+int file_open(const char* name);
+// Reads up to bytes into dest, fewer only at the end of the file. A pipe or
+// device with nothing to give yet is waited for while the machine runs on,
+// so its time limit and the window's close still end the program. The
+// count read, or -1 with errno telling why (a directory: EISDIR).
+std::ptrdiff_t file_read(int handle, void* dest, std::size_t bytes);
+// Where file_seek counts from.
+enum class SeekFrom : std::uint8_t { start, end };
+// Moves the read position to offset bytes from the start or the end, as
+// DOS's LSEEK: the new position, or -1 (a pipe or a terminal cannot seek).
+std::int64_t file_seek(int handle, std::int64_t offset, SeekFrom from);
+void file_close(int handle);
 
 // ---- command interpreter -------------------------------------------------
 

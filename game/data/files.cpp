@@ -5,6 +5,7 @@
 #include "game/screen/screen.h"
 #include "game/shared.h"
 #include "game/shutdown.h"
+#include "platform/vpc.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,12 +33,11 @@ constexpr int block2_tiles = 19; // scene_bank slots 0..18
 // A file that opens but cannot be read (a directory) is as fatal as one that
 // does not open: its slots would stay unloaded.
 void read_into(const char* name, std::span<std::uint8_t> dest, const char* format) {
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) report_unread(format, name);
-    (void)std::fread(dest.data(), 1, dest.size(), file);
-    const bool failed = std::ferror(file) != 0;
+    const int file = vpc::file_open(name);
+    if (file < 0) report_unread(format, name);
+    const bool failed = vpc::file_read(file, dest.data(), dest.size()) < 0;
     const int reason = errno;
-    std::fclose(file);
+    vpc::file_close(file);
     if (failed) {
         errno = reason;
         report_unread(format, name);

@@ -3,25 +3,26 @@
 // which they refuse.
 #include "formats/lines.h"
 #include "game/data/data.h"
+#include "platform/vpc.h"
 
 #include <cerrno>
-#include <cstdio>
 
 bool read_text_file(const char* name, std::vector<std::uint8_t>& text) {
     text.clear();
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) return false;
+    const int file = vpc::file_open(name);
+    if (file < 0) return false;
     constexpr std::size_t block_bytes = 4096;
     std::uint8_t block[block_bytes];
+    std::ptrdiff_t n = 0;
     while (text.size() <= max_text_file_bytes) {
-        const std::size_t n = std::fread(block, 1, block_bytes, file);
+        n = vpc::file_read(file, block, block_bytes);
+        if (n <= 0) break;
         text.insert(text.end(), block, block + n);
-        if (n < block_bytes) break;
+        if (static_cast<std::size_t>(n) < block_bytes) break;
     }
-    const bool failed = std::ferror(file) != 0;
     const int reason = errno;
-    std::fclose(file);
-    if (!failed) return true;
+    vpc::file_close(file);
+    if (n >= 0) return true;
     errno = reason;
     return false;
 }

@@ -30,10 +30,8 @@ std::string own_directory() {
     return exe.substr(0, exe.find_last_of('/'));
 }
 
-// A child that makes no machine call for this long (real time) is stuck
-// outside the machine; one past the time limit gets this long to stop by
-// itself at its next machine call before it is ended.
-constexpr auto stall_time = std::chrono::seconds(2);
+// A child past the time limit gets this long to stop by itself at its next
+// machine call before it is ended.
 constexpr auto limit_grace = std::chrono::seconds(1);
 
 [[noreturn]] void exec_interpreter(const char* command_line, const std::string& directory) {
@@ -89,7 +87,7 @@ int run_command(const char* command_line) {
         if (const std::int64_t now = detail::host().now_ns(); now != seen_clock) {
             seen_clock = now;
             seen_at = real_now();
-        } else if (real_now() - seen_at >= stall_time) {
+        } else if (real_now() - seen_at >= detail::stall_time) {
             detail::host().child_stalled();
             stalled = true;
         }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,16 +44,37 @@ Bytes pcx(const Bytes& pixel_data) {
     return file;
 }
 
-// Decodes a whole file, header included, into a fresh 64 KiB window.
+// The viewer's own reads go through the machine, so it runs in this process.
+int open_file(const fs::path& path) {
+    static bool powered = false;
+    if (!powered) {
+        kitty_test::clear_machine_settings();
+        setenv("VPC_HOST", "headless", 1);
+        vpc::power_on();
+        powered = true;
+    }
+    const int file = vpc::file_open(path.c_str());
+    EXPECT_GE(file, 0) << path;
+    return file;
+}
+
+// Decodes a whole file, header included, into a fresh 64 KiB window, as a
+// file is read block by block; the same decoding of it read whole, as from a
+// pipe, must give the same window.
 std::vector<std::uint8_t> decode(const Bytes& file) {
     const fs::path path = write_file("decode.pcx", file);
     std::vector<std::uint8_t> window(vpc::video_window_bytes, untouched);
     static PcxBuffer buffer;
-    const int fd = open(path.c_str(), O_RDONLY);
-    EXPECT_GE(fd, 0);
+    const int fd = open_file(path);
     EXPECT_TRUE(read_pcx_header(fd, buffer));
     decode_pcx_pixels(fd, buffer, vpc::VideoWindow{window.data()});
-    close(fd);
+    vpc::file_close(fd);
+
+    std::vector<std::uint8_t> whole(vpc::video_window_bytes, untouched);
+    PcxPalette dac{};
+    const Bytes rest(file.begin() + pcx_header_bytes, file.end());
+    decode_pcx_rest(rest, true, vpc::VideoWindow{whole.data()}, dac);
+    EXPECT_TRUE(whole == window) << "read whole, the pixels differ";
     return window;
 }
 
@@ -76,9 +98,9 @@ TEST(PcxHeader, AcceptsOnlyAWholeHeaderStartingWith0A) {
     for (const Case& c : cases) {
         const fs::path path = write_file("header.pcx", c.file);
         PcxBuffer buffer{};
-        const int fd = open(path.c_str(), O_RDONLY);
+        const int fd = open_file(path);
         EXPECT_EQ(read_pcx_header(fd, buffer), c.accepted) << c.what;
-        close(fd);
+        vpc::file_close(fd);
     }
 }
 
@@ -155,9 +177,18 @@ TEST(PcxPalette, TheClosingPaletteWhenItIsThere) {
     for (const Case& c : cases) {
         const fs::path path = write_file("palette.pcx", c.file);
         std::array<std::uint8_t, pcx_palette_bytes> dac{};
-        const int fd = open(path.c_str(), O_RDONLY);
+        const int fd = open_file(path);
         EXPECT_EQ(read_pcx_palette(fd, dac), c.found) << c.what;
-        close(fd);
+        vpc::file_close(fd);
+        // Read whole, as from a pipe: the same palette, and none from a
+        // file cut short by the bound.
+        PcxPalette from_rest{};
+        const Bytes rest(c.file.begin() + pcx_header_bytes, c.file.end());
+        std::vector<std::uint8_t> window(vpc::video_window_bytes);
+        EXPECT_EQ(decode_pcx_rest(rest, true, vpc::VideoWindow{window.data()}, from_rest), c.found)
+            << c.what;
+        EXPECT_EQ(from_rest, dac) << c.what;
+        EXPECT_FALSE(decode_pcx_rest(rest, false, vpc::VideoWindow{window.data()}, from_rest));
         if (c.found) {
             for (int i = 0; i < pcx_palette_bytes; ++i) ASSERT_EQ(dac[i], (i & 0xFF) >> 2) << i;
         }
@@ -168,9 +199,13 @@ TEST(PcxPalette, TheClosingPaletteWhenItIsThere) {
 
 const std::string viewer = std::string(KITTY_RUN_DIR) + "/picview";
 
-kitty_test::ProgramRun view(const std::string& arguments, const std::string& shot) {
+// Runs the viewer with arguments; before, if given, comes in front of it on
+// the command line (a pipe into it, say).
+kitty_test::ProgramRun view(const std::string& arguments, const std::string& shot,
+                            const std::string& before = "") {
+    // A viewer that hangs is killed (137) rather than holding the tests.
     return kitty_test::run_program(
-        viewer + arguments,
+        before + "timeout -s KILL 20 " + viewer + arguments,
         {{"VPC_HOST", "headless"}, {"VPC_SHOT", shot}, {"VPC_LIMIT_MS", "5000"}},
         scratch("").string());
 }
@@ -191,7 +226,12 @@ TEST(Picview, UsageAndHeaderMessagesLeaveTheTextScreen) {
         {" one.pcx two.pcx", usage, 2},
         {" missing.pcx", "Error: incorrect PCX header format\n", 1},
         {" short.pcx", "Error: incorrect PCX header format\n", 1},
+        // A FIFO that nobody writes: opening it the ordinary way waits for ever.
+        {" fifo.pcx", "Error: incorrect PCX header format\n", 1},
     };
+    const fs::path fifo = scratch("fifo.pcx");
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const Case& c : cases) {
         const std::string shot = scratch("text.png").string();
         const auto run = view(c.arguments, shot);
@@ -228,6 +268,21 @@ TEST(Picview, ShowsAWholePictureWithItsPalette) {
         const int level6 = (255 - i % 256) >> 2;
         ASSERT_EQ(picture.palette[i], level6 << 2 | level6 >> 4) << i;
     }
+    // From a pipe, which cannot seek to the palette at its end: the same shot.
+    const std::string piped = scratch("piped.png").string();
+    const auto from_pipe = view(" /dev/stdin", piped, "cat whole.pcx | ");
+    EXPECT_EQ(from_pipe.exit_code, 0) << from_pipe.output;
+    const auto piped_picture = kitty_test::read_shot(piped);
+    EXPECT_TRUE(piped_picture.pixels == picture.pixels);
+    EXPECT_TRUE(piped_picture.palette == picture.palette);
+    // A pipe that never ends is read to its bound only: the picture, but no
+    // palette, since its end was never seen.
+    const std::string endless = scratch("endless.png").string();
+    const auto from_endless = view(" /dev/stdin", endless, "(cat whole.pcx; cat /dev/zero) | ");
+    EXPECT_EQ(from_endless.exit_code, 0) << from_endless.output;
+    const auto endless_picture = kitty_test::read_shot(endless);
+    EXPECT_TRUE(endless_picture.pixels == picture.pixels);
+    EXPECT_EQ(endless_picture.palette[3 * 40], 255) << "the default palette's red at 40";
 }
 
 TEST(Picview, AShortFileLeavesTheRestOfTheScreenColourZero) {
