@@ -35,6 +35,8 @@ using hosts::machine_call_ns;
 // A program busy this long without an idle point still lets the page in,
 // so keys, frames and the page itself stay alive.
 constexpr std::int64_t busy_yield_ns = 50 * ns_per_ms;
+// A machine in virtual time gives the page its turn this often (page clock).
+constexpr std::int64_t virtual_turn_ns = 10 * ns_per_ms;
 // A busy program hands its sound over at least this often.
 constexpr std::int64_t sound_hand_over_ns = 2 * ns_per_ms;
 
@@ -77,10 +79,15 @@ class WebHost final : public Host {
     void idle_until(std::int64_t deadline_ns) override {
         program_ran = true;
         if (virtual_time) {
+            // Virtual time runs on at once; the page has its turn now and
+            // then, so it stays alive while the machine races ahead.
             pushed_ns = std::max(pushed_ns, deadline_ns);
-            take_keys();
             present_if_changed(pushed_ns);
-            yield(0);
+            if (page_clock_ns() - last_page_turn_ns >= virtual_turn_ns) {
+                yield(0);
+                take_keys();
+                last_page_turn_ns = page_clock_ns();
+            }
             return;
         }
         for (;;) {
@@ -169,6 +176,7 @@ class WebHost final : public Host {
     MachineState& m;
     web::WebAudio audio;
     bool virtual_time;
+    std::int64_t last_page_turn_ns = 0;
     std::int64_t origin_ns = 0, pushed_ns = 0, last_yield_ns = 0;
     double origin_ms = 0;
     std::int64_t next_frame_ns = 0, next_audio_ns = 0;
