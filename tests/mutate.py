@@ -130,6 +130,8 @@ def main():
     ap.add_argument("--jobs", default=os.environ.get("JOBS", "4"))
     ap.add_argument("--only", default="", help="only files whose path contains this")
     ap.add_argument("--list", action="store_true", help="only count and list the mutants")
+    ap.add_argument("--resume", metavar="LOG",
+                    help="take the verdicts a stopped run printed into LOG as they stand")
     ap.add_argument("--again", metavar="REPORT",
                     help="only the mutants a previous run's report says lived")
     args = ap.parse_args()
@@ -146,11 +148,11 @@ def main():
     if args.again:
         with open(args.again) as f:
             wanted = {line.split("    ")[0].strip() for line in f if line.startswith("  ")}
-        plan = [(rel, m) for rel, m in plan if f"{rel}:{m[0]}: {m[2]} -> {m[3]}" in wanted]
+        plan = [(rel, m) for rel, m in plan if f"{rel}:{m[0]}:{m[1] + 1}: {m[2]} -> {m[3]}" in wanted]
     print(f"{len(plan)} mutants in {len(files)} files")
     if args.list:
-        for rel, (number, _, old, new) in plan:
-            print(f"{rel}:{number}: {old} -> {new}")
+        for rel, (number, col, old, new) in plan:
+            print(f"{rel}:{number}:{col + 1}: {old} -> {new}")
         return 0
 
     src, build = os.path.join(args.build, "src"), os.path.join(args.build, "build")
@@ -188,6 +190,17 @@ def main():
         prefixes = next(v for k, v in TESTED_BY.items() if rel.startswith(k))
         return "^(" + "|".join(re.escape(n) for n in fast if n.startswith(prefixes)) + ")$"
 
+    known = {}
+    if args.resume:
+        with open(args.resume) as f:
+            for line in f:
+                m = re.match(r"\[\d+/\d+ \d+ s\] (killed|lived|equivalent|no build): (.*)$", line.rstrip("\n"))
+                if m:
+                    known[m.group(2)] = m.group(1)
+    shorts = {}
+    for rel, (number, _, old, new) in plan:
+        key = f"{rel}:{number}: {old} -> {new}"
+        shorts[key] = shorts.get(key, 0) + 1
     counts = {"killed": 0, "lived": 0, "equivalent": 0, "no build": 0}
     lived = []
     started = time.time()
@@ -197,8 +210,16 @@ def main():
             original = f.read()
         objects = objects_of(build, path)
         before = read_all(objects)
-        number, _, old, new = mutant
-        label = f"{rel}:{number}: {old} -> {new}"
+        number, col, old, new = mutant
+        label = f"{rel}:{number}:{col + 1}: {old} -> {new}"
+        short = f"{rel}:{number}: {old} -> {new}"  # as older logs name it, where that is unique
+        if label in known or (short in known and shorts[short] == 1):
+            verdict = known.get(label) or known[short]
+            counts[verdict] += 1
+            if verdict == "lived":
+                lived.append(label + "    " + original.split("\n")[number - 1].strip())
+            print(f"[{k}/{len(plan)} {time.time() - started:.0f} s] {verdict}: {label}", flush=True)
+            continue
         try:
             with open(path, "w") as f:
                 f.write(apply(original, mutant))
@@ -207,7 +228,7 @@ def main():
             elif read_all(objects) == before:
                 verdict = "equivalent"
             else:
-                tests = run(["ctest", "--test-dir", build, "-j", args.jobs, "--stop-on-failure", "--timeout", "60",
+                tests = run(["ctest", "--test-dir", build, "-j", args.jobs, "--stop-on-failure", "--timeout", "15",
                              "--repeat", "until-pass:2",
                              "-R", fast_regex(rel)])
                 verdict = "lived" if tests.returncode == 0 else "killed"
