@@ -6,6 +6,7 @@
 #include "tools/datac/legend.h"
 #include "tools/datac/manifest.h"
 #include "tools/datac/maze_file.h"
+#include "tools/datac/maze_rules.h"
 #include "tools/datac/palette.h"
 #include "tools/datac/pcx.h"
 #include "tools/datac/score_file.h"
@@ -105,7 +106,7 @@ CompilerReport compile_data(const CompilerPaths& paths) {
     attempt([&] {
         const std::string path = (data / "maze.txt").string();
         maze_text = read_text_file(path);
-        parse_maze_file(maze_text, path);
+        check_maze_rules(parse_maze_file(maze_text, path), maze_text, path);
     });
     std::vector<std::string> scores;
     for (const auto& name : score_file_names())
