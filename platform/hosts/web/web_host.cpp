@@ -210,7 +210,7 @@ class WebHost final : public Host {
 
 // The browser is the web build's window: the programs it starts run in this
 // same module and never join from elsewhere.
-std::unique_ptr<Host> make_window_host(MachineState& machine, bool) {
+std::unique_ptr<Host> make_window_host(MachineState& machine, bool, const char*) {
     return std::make_unique<WebHost>(machine);
 }
 
