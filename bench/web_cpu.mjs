@@ -114,18 +114,18 @@ async function measurePage(browser, server, pulse, atMenu) {
   const page = await h.open(browser, server);
   await sleep(2000); // start-up done
   if (atMenu) {
-    await page.keyboard.press('Space');
-    await page.waitForFunction(() => window.kitty.commands().length === 2);
+    await page.key('Space');
+    await h.waitFor(page, () => window.kitty.commands().length === 2, 'the menu');
     await sleep(1000);
   }
   const got = await measureBrowser(pulse);
-  await page.context().close();
+  await page.close();
   return got;
 }
 
-async function measureEmpty(browser, server, pulse) {
-  const page = await browser.newPage();
-  await page.setContent('<!doctype html><title>nothing</title>'); // a page that runs nothing
+async function measureEmpty(browser, pulse) {
+  const page = await browser.newPage(h.desktop);
+  await page.goto('about:blank'); // a page that runs nothing
   await sleep(3000); // the browser's own start-up done
   const got = await measureBrowser(pulse);
   await page.close();
@@ -168,9 +168,9 @@ const servers = [];
 try {
   for (const site of sites) servers.push(await h.serve(site.dir));
   for (let round = 0; round < rounds; round++) {
-    const browser = await h.launch();
+    const browser = await h.launch('chromium');
     try {
-      add('an empty page', await measureEmpty(browser, servers[0], pulse));
+      add('an empty page', await measureEmpty(browser, pulse));
       for (let s = 0; s < sites.length; s++) {
         const name = sites.length > 1 ? sites[s].name + ', ' : '';
         add(`${name}the page at the title, waiting`, await measurePage(browser, servers[s], pulse, false));
