@@ -67,6 +67,8 @@ class KittyOutput extends AudioWorkletProcessor {
     this.steps = new WindowMin(); // minus the bursts: its minimum is the longest
     this.step = 0;
     this.startedAt = null;
+    this.leaping = false;
+    this.lastAhead = -Infinity;
     this.stats = { late: 0, lateSamples: 0, leaps: 0, events: 0 };
     this.toldAt = 0;
     this.reset(false);
@@ -171,9 +173,19 @@ class KittyOutput extends AudioWorkletProcessor {
     this.step = -this.steps.value;
     if (this.zeroWall === null) return false;
     const ahead = currentFrame - this.machineMs(wall) * this.msFrames;
-    const low = this.clockLow.value;
-    // Far ahead of its usual place: a leap.
-    if (Number.isFinite(low) && ahead > low + this.step + LEAP_MS * this.msFrames) return true;
+    const last = this.lastAhead;
+    this.lastAhead = ahead;
+    if (this.leaping) {
+      // A leap lasts while the audio clock outruns the wall clock; at the
+      // first quantum that is no further ahead, its new place is the norm.
+      if (ahead > last) return true;
+      this.leaping = false;
+      this.clockLow.clear();
+    } else if (ahead > this.clockLow.value + this.step + LEAP_MS * this.msFrames) {
+      this.leaping = true; // far ahead of its usual place
+      this.stats.leaps++;
+      return true;
+    }
     this.clockLow.add(ahead, wall);
     return false;
   }
@@ -221,14 +233,7 @@ class KittyOutput extends AudioWorkletProcessor {
       // goes on from where it stood once the clock is back in step.
       out.fill(0);
       this.offset = currentFrame + n - this.pos * this.rho;
-      if (!this.leaping) this.stats.leaps++;
-      this.leaping = true;
       return true;
-    }
-    if (this.leaping) {
-      this.leaping = false;
-      this.clockLow.clear();
-      this.clockLow.add(currentFrame - this.machineMs(wall) * this.msFrames, wall);
     }
     // The correction this quantum: positive drops samples (the lag
     // shrinks, only in quiet), negative holds them (it grows: at once in

@@ -86,8 +86,20 @@ class WebHost final : public Host {
     void idle_until(std::int64_t deadline_ns) override {
         program_ran = true;
         if (virtual_time) {
-            // Virtual time runs on at once; the page has its turn now and
-            // then, so it stays alive while the machine races ahead.
+            // Virtual time stands until the page can play the sound, so all
+            // of it is heard; then it runs on at once, and the page has its
+            // turn now and then, so it stays alive while the machine races.
+            if (!sound_ready) {
+                while (!web_audio_ready()) {
+                    present_if_changed(pushed_ns, true);
+                    yield(50);
+                    take_keys();
+                }
+                // The page's clock counts from here as machine time does,
+                // so the sound plays from now on at the lag.
+                origin_ns = page_clock_ns() - pushed_ns;
+                sound_ready = true;
+            }
             pushed_ns = std::max(pushed_ns, deadline_ns);
             present_if_changed(pushed_ns);
             if (page_clock_ns() - last_page_turn_ns >= virtual_turn_ns) {
@@ -221,6 +233,7 @@ class WebHost final : public Host {
     MachineState& m;
     web::WebAudio audio;
     bool virtual_time;
+    bool sound_ready = false; // in virtual time: the page plays
     std::int64_t last_page_turn_ns = 0;
     std::int64_t origin_ns = 0, pushed_ns = 0, last_yield_ns = 0;
     double origin_ms = 0;

@@ -20,6 +20,8 @@ void web_present(const std::uint8_t* rgba, int width, int height);
 // sound output; page_ms is the page's clock since power on. fresh: the first
 // events of this machine, which has an FM card or not. Returns 0, keeping
 // nothing, while the page cannot play (no gesture yet, no Web Audio).
+// Whether the page's sound output plays (it has had its gesture and runs).
+int web_audio_ready();
 int web_audio_post(const vpc::sound::Event* events, int count, double page_ms, int fresh,
                    int fm_card);
 // Bytes the programs printed since the last call, at most capacity of them.

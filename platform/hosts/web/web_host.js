@@ -12,6 +12,9 @@ mergeInto(LibraryManager.library, {
   web_present: function (rgba, width, height) {
     Module['host'].present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
   },
+  web_audio_ready: function () {
+    return Module['host'].soundReady() ? 1 : 0;
+  },
   // The events' bytes as they lie in memory (16 each), copied for the page.
   web_audio_post: function (events, count, pageMs, fresh, fmCard) {
     if (!Module['host'].soundReady()) return 0;
