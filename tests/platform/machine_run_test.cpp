@@ -248,6 +248,29 @@ TEST(MachineRun, AChildStuckOutsideTheMachineEndsAtTheLimit) {
     }
 }
 
+TEST(MachineRun, AChildPrintingForeverEndsAtTheLimit) {
+    // The child floods the console faster than it can be drained; the run
+    // still ends at the limit, and the screen shows the last lines that
+    // reached the terminal (whose last 30 lines are kept here).
+    fs::path dir = scratch("flood");
+    const std::string shot_path = (dir / "flood.png").string();
+    auto run = run_program("(timeout -s KILL 20 " + probe("print:before run:'seq 1 999999999'") +
+                               "; echo \"exit $?\" >&2) | tail -n 30",
+                           headless({{"VPC_LIMIT_MS", "3000"}, {"VPC_SHOT", shot_path}}));
+    EXPECT_EQ(run.errors, "vpc: machine time limit of 3000 ms reached\nexit 124\n");
+    std::vector<std::string> tail;
+    for (std::size_t at = 0; at <= run.output.size();) {
+        const std::size_t end = std::min(run.output.find('\n', at), run.output.size());
+        tail.push_back(run.output.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_GE(tail.size(), 25u) << run.output;
+    const std::vector<std::string> last(tail.end() - 25, tail.end());
+    EXPECT_EQ(kitty_test::shot_text(read_shot(shot_path)), last);
+    for (int row = 1; row < 24; ++row) // nothing left out between them
+        EXPECT_EQ(std::stol(last[row]), std::stol(last[row - 1]) + 1) << last[row];
+}
+
 TEST(MachineRun, BadScriptTokensStopTheRun) {
     // Pauses past the clock's 2^32 ticks (235902801000 ms) too, alone or added up.
     for (const char* script : {"Enter Foo", "+x", "+5ms", "shot:", "F11", "+9300000000000",
