@@ -10,9 +10,15 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 NO_APT ?= 0
 
-DEBIAN_PACKAGES := g++ cmake make pkgconf git libgtest-dev libgmock-dev libbenchmark-dev \
-	libpng-dev libadplug-dev libsdl2-dev python3 python3-numpy sox \
-	xvfb xauth xdotool openbox imagemagick clang-format
+# What building and playing the game needs (make play, build, install).
+PLAY_PACKAGES := g++ cmake make pkgconf libpng-dev libadplug-dev libsdl2-dev
+# What the tests add: GoogleTest and Google Benchmark, the sound and picture
+# measures, the window tests' X server and tools, the style check, and the
+# validators of the installed desktop files.
+TEST_PACKAGES := git libgtest-dev libgmock-dev libbenchmark-dev python3 python3-numpy sox \
+	xvfb xauth xdotool openbox imagemagick clang-format appstream desktop-file-utils
+# The Debian package and its checks.
+DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian git
 
 # Only the benchmarks need a sound server of their own.
 BENCH_PACKAGES := pulseaudio pulseaudio-utils
@@ -31,31 +37,42 @@ WEB_PORT ?= 8000
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_TEST_MODULES := tests/web/node_modules/.package-lock.json
 
-.PHONY: all deps configure build play test test-asan fuzz bench bench-dosbox install clean format format-check lint web serve-web \
-	test-web
+.PHONY: all deps test-deps configure build test-build play test test-asan fuzz bench bench-dosbox install \
+	clean format format-check lint web serve-web test-web deb test-deb screenshots
 
 all: build
 
 deps:
-	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(DEBIAN_PACKAGES)
+	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(PLAY_PACKAGES)
 
+test-deps:
+	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(PLAY_PACKAGES) $(TEST_PACKAGES)
+
+# The programs and their data only, with a line for each part built (and any
+# warning or error in full); the tests stay as the build was last configured.
 configure: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	@echo "Configuring $(BUILD)"
+	@sh tools/quiet.sh cmake -S . -B $(BUILD) --log-level=WARNING $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	@sh tools/quiet.sh cmake --build $(BUILD) -j $(JOBS) --target kitty
 
 play: build
 	cd $(BUILD)/kitty && ./game
 
+# Everything, the tests and the benchmarks' programs included.
+test-build: test-deps
+	cmake -S . -B $(BUILD) -DKITTY_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
 # The browser tests join in once `make web` has been built.
-test: build
+test: test-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@if [ -f $(WEB_OUT)/kitty.wasm ]; then $(MAKE) --no-print-directory test-web; fi
 
 # The same tests in an AddressSanitizer and UndefinedBehaviorSanitizer build.
-test-asan: deps
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKITTY_SANITIZE=ON $(CMAKE_FLAGS)
+test-asan: test-deps
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKITTY_SANITIZE=ON -DKITTY_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
@@ -73,14 +90,14 @@ fuzz: deps
 # server apart; the window's sound latency end to end; headless start-up and
 # a whole headless game; the renderer's speed. BENCH_RUNS repeats each.
 BENCH_RUNS ?= 5
-bench: build
+bench: test-build
 	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(BENCH_PACKAGES)
 	python3 bench/bench.py $(BUILD) $(BENCH_RUNS)
 
 # Optional, not part of bench: the game's window CPU at its menu with music
 # beside DOSBox's running a small DOS keyboard loop (bench/dos/poll.asm) with
 # and without three FM notes, the three taken in turn.
-bench-dosbox: build
+bench-dosbox: test-build
 	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(BENCH_PACKAGES) $(DOSBOX_PACKAGES)
 	python3 bench/dosbox_bench.py $(BUILD) $(BENCH_RUNS)
 
@@ -105,6 +122,26 @@ test-web: web $(WEB_TEST_MODULES)
 	KITTY_WEB_DIR=$(abspath $(WEB_OUT)) KITTY_RUN_DIR=$(abspath $(BUILD))/kitty \
 		node --test tests/web/
 
+# The Debian package, built by dpkg-buildpackage from debian/ in a copy of
+# the tree under $(DEB_BUILD) and checked by lintian (tools/make-deb.sh).
+DEB_BUILD ?= build-deb
+deb:
+	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(PLAY_PACKAGES) $(DEB_PACKAGES)
+	sh tools/make-deb.sh $(DEB_BUILD) $(JOBS)
+
+# The package unpacked into a scratch root (not installed on this machine),
+# and a whole game played headless by its launcher there.
+test-deb: deb test-deps
+	sh tests/package/deb_test.sh $(DEB_BUILD)
+
+# The software-centre listing's pictures: the title, a level and a reward
+# scene from a headless game, at 4x with sharp pixels.
+screenshots: build test-deps
+	mkdir -p $(BUILD)/screenshots docs/screenshots
+	python3 tools/whole_game.py $(BUILD)/kitty/game $(BUILD)/kitty $(abspath $(BUILD))/screenshots
+	for shot in title level reward; do \
+		convert $(BUILD)/screenshots/$$shot.png -filter point -resize 400% docs/screenshots/$$shot.png; done
+
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
@@ -112,7 +149,7 @@ format:
 	git ls-files '*.cpp' '*.h' ':!third_party' | xargs clang-format -i
 
 # Fails, naming the files, when any source differs from the project's style.
-format-check: deps
+format-check: test-deps
 	git ls-files '*.cpp' '*.h' ':!third_party' | xargs clang-format --dry-run -Werror
 
 # shellcheck, ESLint (from package-lock.json) and pyflakes over the repository's
@@ -127,4 +164,4 @@ lint: $(LINT_MODULES)
 	sh tools/lint.sh
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) tests/web/node_modules node_modules
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) tests/web/node_modules node_modules

@@ -35,7 +35,7 @@ void tone(std::FILE* times, const char* kind) {
 } // namespace
 
 int main(int argc, char** argv) {
-    vpc::power_on(argc, argv);
+    vpc::power_on();
     if (argc != 2) {
         std::fputs("usage: latency_probe TIMES_FILE\n", stderr);
         return 2;

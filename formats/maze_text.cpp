@@ -30,6 +30,7 @@ MazeReadResult read_within(std::span<const std::uint8_t> text,
         if (result.maze_count == max_mazes)
             return fault_at(result, MazeFault::too_many_mazes, line.number());
         std::uint8_t* maze = table.data() + result.maze_count * maze_cells;
+        result.first_line[static_cast<std::size_t>(result.maze_count)] = line.number();
         for (int column = 0; column < maze_columns; ++column) {
             if (column > 0 && !line.next())
                 return fault_at(result, MazeFault::ended_in_maze, line.number());

@@ -3,6 +3,7 @@
 // comments and blank lines between mazes, one unread line after each.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -24,6 +25,9 @@ struct MazeReadResult {
     MazeFault fault = MazeFault::none;
     int line = 0;       // the line the fault is on (1 = first line of the file)
     int maze_count = 0; // mazes stored
+    // The line each stored maze starts on: the line of its column 0, whose
+    // column c stands on the line first_line + c.
+    std::array<int, max_mazes> first_line{};
 };
 
 // Reads the mazes in text into table (10 mazes of 60 cells, grid order). A

@@ -86,7 +86,8 @@ Note parse_note(const Line& line) {
 // any offset, as soon as both of their bytes are written.
 class ScoreWriter {
   public:
-    explicit ScoreWriter(std::span<std::uint8_t, score_bytes> buffer) : buffer(buffer) {}
+    ScoreWriter(std::span<std::uint8_t, score_bytes> buffer, std::vector<ScoreElement>* listing)
+        : buffer(buffer), listing(listing) {}
 
     // Room for bytes more and still the final end mark.
     bool fits(int bytes) const { return offset + bytes + end_mark_bytes <= score_bytes; }
@@ -99,11 +100,16 @@ class ScoreWriter {
         put(end_mark_note);
         put(end_mark_duration);
     }
+    // Lists the element about to be written from here.
+    void begin(ScoreElementKind kind, int line) {
+        if (listing) listing->push_back({kind, offset, line});
+    }
     std::uint16_t size() const { return offset; }
     int channel_starts() const { return starts; }
 
   private:
     std::span<std::uint8_t, score_bytes> buffer;
+    std::vector<ScoreElement>* listing;
     std::uint16_t offset = 0;
     int starts = 0;
 };
@@ -125,7 +131,11 @@ ScoreResult compile_lines(std::span<const std::uint8_t> text, ScoreWriter& out) 
                 return {ScoreError::channel_number, line_number};
             const int bytes = (out.size() != 0 ? end_mark_bytes : 0) + 3;
             if (!out.fits(bytes)) return {ScoreError::score_too_long, line_number};
-            if (out.size() != 0) out.put_end_mark();
+            if (out.size() != 0) {
+                out.begin(ScoreElementKind::end_mark, line_number);
+                out.put_end_mark();
+            }
+            out.begin(ScoreElementKind::channel, line_number);
             out.put(marker);
             out.put(channel_letter);
             out.put(static_cast<std::uint8_t>(number & 0xFF));
@@ -139,6 +149,7 @@ ScoreResult compile_lines(std::span<const std::uint8_t> text, ScoreWriter& out) 
             // channel to set; elsewhere its marker would put the pairs out of step.
             if (out.size() == after_channel_marker) {
                 if (!out.fits(3)) return {ScoreError::score_too_long, line_number};
+                out.begin(ScoreElementKind::instrument, line_number);
                 out.put(marker);
                 out.put(instrument_letter);
                 out.put(static_cast<std::uint8_t>(number));
@@ -148,12 +159,14 @@ ScoreResult compile_lines(std::span<const std::uint8_t> text, ScoreWriter& out) 
             const Note note = parse_note(line);
             if (note.error != ScoreError::none) return {note.error, line_number};
             if (!out.fits(2)) return {ScoreError::score_too_long, line_number};
+            out.begin(ScoreElementKind::pair, line_number);
             out.put(note.number);
             out.put(note.duration);
         }
         if (out.channel_starts() > max_channels)
             return {ScoreError::too_many_channels, line_number};
     }
+    out.begin(ScoreElementKind::end_mark, 0);
     out.put_end_mark(); // fits() always kept room for it
     return {ScoreError::none, 0, out.size()};
 }
@@ -161,8 +174,9 @@ ScoreResult compile_lines(std::span<const std::uint8_t> text, ScoreWriter& out) 
 } // namespace
 
 ScoreResult parse_score(std::span<const std::uint8_t> text,
-                        std::span<std::uint8_t, score_bytes> compiled) {
-    ScoreWriter out(compiled);
+                        std::span<std::uint8_t, score_bytes> compiled,
+                        std::vector<ScoreElement>* listing) {
+    ScoreWriter out(compiled, listing);
     if (text.size() <= max_text_file_bytes) return compile_lines(text, out);
     // A fault inside the part read says more than the length does.
     const ScoreResult result = compile_lines(text.first(max_text_file_bytes), out);

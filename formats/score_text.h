@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 constexpr std::uint16_t score_bytes = 20000; // the compiled score's buffer
 constexpr int max_channels = 11;
@@ -31,10 +32,22 @@ struct ScoreResult {
     std::uint16_t end = 0; // offset just past the final end mark; 0 on an error
 };
 
+// One element of the compiled score and the line that wrote it, for the
+// data compiler's checks of what a score means (the game needs none of it).
+enum class ScoreElementKind : std::uint8_t { pair, channel, instrument, end_mark };
+struct ScoreElement {
+    ScoreElementKind kind = ScoreElementKind::pair;
+    std::uint16_t offset = 0; // of its first byte in the compiled score
+    int line = 0;             // the note, channel or instrument line; an end mark's channel
+                              // line, or 0 for the final end mark
+};
+
 // Compiles the score text into compiled (score_bytes long). A text longer
-// than max_text_file_bytes is read up to there and refused.
+// than max_text_file_bytes is read up to there and refused. With a listing,
+// every element written is added to it in order.
 ScoreResult parse_score(std::span<const std::uint8_t> text,
-                        std::span<std::uint8_t, score_bytes> compiled);
+                        std::span<std::uint8_t, score_bytes> compiled,
+                        std::vector<ScoreElement>* listing = nullptr);
 
 // Where a channel starts in the compiled score, and its instrument.
 struct ChannelStart {

@@ -69,12 +69,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("VPC_LIMIT_MS", "0", 1);
     for (const char* name : {"VPC_FM", "VPC_MACHINE_FD", "VPC_SCRIPT", "VPC_SHOT", "VPC_WAV"})
         unsetenv(name);
-    static char name[] = "fuzz_score";
-    static char* argv[] = {name, nullptr};
     // The machine puts its console in place of standard output and error;
     // the fuzzer's own reports go to the terminal as before.
     const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);
-    vpc::power_on(1, argv);
+    vpc::power_on();
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     close(out);

@@ -47,5 +47,3 @@ extern std::int16_t mistake_count;
 // The program's random generator: 0..32767, seeded once from the clock.
 void seed_random(std::uint32_t seed);
 std::int16_t random_value();
-// A choice among n values: r * n / 32768 in 32 bits for a fresh r.
-std::int16_t random_choice(std::int16_t n);

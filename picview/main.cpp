@@ -16,7 +16,7 @@ constexpr int status_usage = 2;
 } // namespace
 
 int main(int argc, char** argv) {
-    vpc::power_on(argc, argv, true);
+    vpc::power_on(true);
     int status = status_usage;
     if (argc != 2) {
         std::printf("Error: PICVIEW has the following command syntax\n");

@@ -13,11 +13,10 @@ namespace vpc {
 // ---- start and end -------------------------------------------------------
 
 // Powers the machine on, or joins the machine of the program that started us.
-// Call first thing in main. (argc and argv are not looked at: the programs
-// built beside us are found through the running program's own file.)
-// keep_screen_at_exit: run alone in a window, the last screen stays up until
-// a key is pressed or the window is closed (a viewer wants this).
-void power_on(int argc, char** argv, bool keep_screen_at_exit = false);
+// Call first thing in main. keep_screen_at_exit: run alone in a window, the
+// last screen stays up until a key is pressed or the window is closed (a
+// viewer wants this).
+void power_on(bool keep_screen_at_exit = false);
 
 // Closes the host down cleanly, then ends the process with code.
 [[noreturn]] void exit_program(int code);

@@ -5,7 +5,7 @@
 # pyflakes on the Python. Run from the top of the repository by `make lint`,
 # which installs the tools first; fails when any check finds something.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 status=0
 scripts=$(git ls-files | while read -r f; do
     case $f in

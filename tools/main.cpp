@@ -1,11 +1,11 @@
-// kitty-datac DATA_DIR RUN_DIR SHEET_PNG ICON_PNG: compiles the game's data.
+// kitty-datac DATA_DIR RUN_DIR SHEET_PNG ICON_DIR: compiles the game's data.
 #include "tools/datac/compiler.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: kitty-datac DATA_DIR RUN_DIR SHEET_PNG ICON_PNG\n");
+        std::fprintf(stderr, "usage: kitty-datac DATA_DIR RUN_DIR SHEET_PNG ICON_DIR\n");
         return 2;
     }
     const datac::CompilerReport report = datac::compile_data({argv[1], argv[2], argv[3], argv[4]});

@@ -3,8 +3,8 @@
 #include "game/flow/flow.h"
 #include "platform/vpc.h"
 
-int main(int argc, char** argv) {
-    vpc::power_on(argc, argv);
+int main() {
+    vpc::power_on();
     start_up();
     menu_loop();
 }

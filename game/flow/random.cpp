@@ -20,8 +20,3 @@ std::int16_t random_value() {
     // The low bits of an LCG repeat quickly; bits 16..30 do not.
     return static_cast<std::int16_t>((random_state >> 16) & 0x7FFF);
 }
-
-std::int16_t random_choice(std::int16_t n) {
-    // 32767 * n does not fit in 16 bits, so the product is taken in 32.
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(random_value()) * n / 32768);
-}

@@ -33,12 +33,10 @@ constexpr std::array<std::array<std::uint8_t, 3>, 16> hardware_colours = {{
 }};
 
 bool driver_linked = false;
-bool started = false;
 std::int16_t last_result = result_ok;
 std::int16_t fill_pattern = solid_fill;
 std::uint8_t fill_colour = 15;
 std::uint8_t draw_colour = 15;
-std::int16_t text_font = 0, text_direction = 0, text_size = 1;
 
 } // namespace
 
@@ -55,12 +53,10 @@ void initialise(const char* driver_path) {
         return;
     }
     vpc::set_mode(vpc::mode_graphics);
-    started = true;
     last_result = result_ok;
     fill_pattern = solid_fill;
     fill_colour = 15;
     draw_colour = 15;
-    set_text_style(0, 0, 1);
 }
 
 std::int16_t result() {
@@ -73,8 +69,6 @@ const char* error_message(std::int16_t code) {
     switch (code) {
     case result_ok:
         return "No error";
-    case result_not_detected:
-        return "Graphics hardware not detected";
     case result_no_driver:
         return "Device driver file not found";
     default:
@@ -83,10 +77,7 @@ const char* error_message(std::int16_t code) {
 }
 
 void close() {
-    started = false;
-}
-bool is_open() {
-    return started;
+    // The library holds nothing of its own to release.
 }
 
 void set_fill_style(std::int16_t pattern, std::uint8_t colour) {
@@ -107,11 +98,7 @@ void set_colour(std::uint8_t colour) {
     draw_colour = colour;
 }
 
-void set_text_style(std::int16_t font, std::int16_t direction, std::int16_t size) {
-    text_font = font;
-    text_direction = direction;
-    text_size = size;
-}
+void set_text_style(std::int16_t, std::int16_t, std::int16_t) {}
 
 void bar(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom) {
     // Only the solid pattern is ever asked for; an empty pattern fills with 0.

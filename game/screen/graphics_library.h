@@ -8,7 +8,6 @@
 namespace graphics_library {
 
 constexpr std::int16_t result_ok = 0;
-constexpr std::int16_t result_not_detected = -2;
 constexpr std::int16_t result_no_driver = -3;
 
 // Links the display driver in, so that no driver file is needed at run time.
@@ -20,9 +19,8 @@ void initialise(const char* driver_path);
 std::int16_t result();
 // The library's text for a result code.
 const char* error_message(std::int16_t code);
-// Stops the library; nothing when it was not started.
+// Stops the library.
 void close();
-bool is_open();
 
 void set_fill_style(std::int16_t pattern, std::uint8_t colour);
 // Shows palette entry as the adapter's hardware colour hardware_colour.
@@ -30,6 +28,8 @@ void set_palette(std::uint8_t entry, std::uint8_t hardware_colour);
 // Gives palette entry the 6-bit levels red, green, blue.
 void set_rgb_palette(std::uint8_t entry, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 void set_colour(std::uint8_t colour);
+// Only the built-in font, drawn horizontally at size 1, is ever asked for
+// and drawn, so the style is taken and not kept.
 void set_text_style(std::int16_t font, std::int16_t direction, std::int16_t size);
 // Fills the rectangle from (left, top) to (right, bottom), both included.
 void bar(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom);

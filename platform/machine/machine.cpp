@@ -244,9 +244,7 @@ namespace vpc {
 
 using namespace detail;
 
-void power_on(int argc, char** argv, bool keep_screen_at_exit) {
-    (void)argc;
-    (void)argv; // the programs beside us are found through /proc/self/exe
+void power_on(bool keep_screen_at_exit) {
     if (state) return;
     bool joined = join_machine();
     if (!joined) create_machine();

@@ -28,8 +28,6 @@ class WavFile {
     // Puts the sizes into the header (when the file can seek) and closes it.
     bool close(std::string& error);
 
-    std::int64_t samples_written() const { return written; }
-
   private:
     bool fail(std::string& error, const std::string& why);
     std::FILE* file = nullptr;

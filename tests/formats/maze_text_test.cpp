@@ -56,7 +56,10 @@ TEST(MazeText, ReadsEveryLayoutOfTheFormat) {
          [] {
              std::string t;
              for (int c = 0; c < 10; ++c) {
-                 for (int r = 0; r < 6; ++r) t += (r ? "." : "") + std::to_string((c + r) % 10);
+                 for (int r = 0; r < 6; ++r) {
+                     if (r) t += '.';
+                     t += std::to_string((c + r) % 10);
+                 }
                  t += " tail " + std::string(c * 40, 'x') + "\n";
              }
              return t + "\n" + maze_text(1);

@@ -16,9 +16,7 @@ inline void power_on_in_process() {
     kitty_test::clear_machine_settings();
     setenv("VPC_HOST", "headless", 1);
     setenv("VPC_SCRIPT", "Space x +200 Enter", 1);
-    static char name[] = "game_tests";
-    static char* argv[] = {name, nullptr};
-    vpc::power_on(1, argv);
+    vpc::power_on();
     screen = vpc::video_window();
     powered = true;
 }

@@ -161,6 +161,54 @@ TEST_F(MazeWalk, WarningsComeOnceAndRefusedMovesChangeNothing) {
     EXPECT_TRUE(kitty_at(last, 1, 4, 26)) << "Kitty keeps her last frame after a refused move";
 }
 
+// Each edge is refused with the edge warning, not taken for a wall or walked
+// off. Past the top and the right edge the next cell in the grid's order
+// lies in another column (the previous one's bottom row) or outside the
+// grid, so a bound one cell too wide would read a free cell or a byte of
+// the level's texts there.
+TEST_F(MazeWalk, EveryEdgeIsRefusedWithTheEdgeWarning) {
+    struct Edge {
+        const char* name;
+        std::vector<std::string> route; // from the start, each move taken
+        const char* key;                // then refused
+    };
+    const std::vector<std::string> to_corridor = {"Right", "Up"}; // (1, 4)
+    std::vector<std::string> to_top = to_corridor, to_right = to_corridor;
+    for (const char* k : {"Right", "Up", "Up", "Up", "Up"}) to_top.push_back(k); // (2, 0)
+    for (int c = 1; c < 9; ++c) to_right.push_back("Right");                     // (9, 4)
+    const Edge edges[] = {{"left", {}, "Left"},
+                          {"bottom", {}, "Down"},
+                          {"top", to_top, "Up"},
+                          {"right", to_right, "Right"}};
+
+    const auto bubble_box = [](const Shot& s) {
+        std::vector<std::uint8_t> box;
+        for (int y = 76; y <= 123; ++y)
+            for (int x = 100; x <= 219; ++x) box.push_back(s.at(x, y));
+        return box;
+    };
+    std::optional<std::vector<std::uint8_t>> left_warning;
+    for (const Edge& e : edges) {
+        Script s = to_first_level();
+        s.key("Space").wait(settle_ms);
+        for (const std::string& k : e.route) s.key(k).wait(move_ms);
+        const std::string before = s.shot();
+        s.key(e.key).wait(settle_ms);
+        const std::string warned = s.shot();
+        s.key("Space").wait(settle_ms);
+        const std::string closed = s.shot();
+        s.key("Esc").wait(settle_ms);
+        ASSERT_EQ(run(s), 0) << e.name;
+
+        const Shot w = load(dir, warned);
+        ASSERT_TRUE(bubble_up(w)) << e.name << ": no warning";
+        EXPECT_EQ(bubble_picture(w), bank_colour(12)) << e.name;
+        if (!left_warning) left_warning = bubble_box(w);
+        EXPECT_TRUE(bubble_box(w) == *left_warning) << e.name << ": not the edge warning";
+        EXPECT_TRUE(load(dir, closed) == load(dir, before)) << e.name << ": Kitty moved";
+    }
+}
+
 TEST_F(MazeWalk, AMoveDrawsEightFramesAndDiscardsKeysTyped) {
     Script s = to_first_level();
     s.key("Space").wait(settle_ms);

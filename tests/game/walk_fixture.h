@@ -172,7 +172,11 @@ struct Script {
         return *this;
     }
     Script& wait(long ms) {
-        text += "+" + std::to_string(ms) + " ";
+        // Appended piece by piece: GCC 12 at -O3 takes "+" + std::string&& for
+        // an overlapping copy (-Wrestrict, a false alarm).
+        text += '+';
+        text += std::to_string(ms);
+        text += ' ';
         now_ms += ms;
         return *this;
     }

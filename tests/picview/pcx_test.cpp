@@ -50,9 +50,7 @@ int open_file(const fs::path& path) {
     if (!powered) {
         kitty_test::clear_machine_settings();
         setenv("VPC_HOST", "headless", 1);
-        static char name[] = "picview_tests";
-        static char* argv[] = {name, nullptr};
-        vpc::power_on(1, argv);
+        vpc::power_on();
         powered = true;
     }
     const int file = vpc::file_open(path.c_str());

@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "formats/pcx.h"
 #include "tools/datac/compiler.h"
+#include "tools/datac/icon.h"
 #include "tools/datac/legend.h"
 #include "tools/datac/manifest.h"
 #include "tools/datac/palette.h"
@@ -34,9 +35,8 @@ class RealData : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         out_ = fixture::fresh_dir("round-trip");
-        report_ =
-            datac::compile_data({fixture::real_data_dir, (out_ / "kitty").string(),
-                                 (out_ / "sheet.png").string(), (out_ / "icon.png").string()});
+        report_ = datac::compile_data({fixture::real_data_dir, (out_ / "kitty").string(),
+                                       (out_ / "sheet.png").string(), (out_ / "icons").string()});
     }
     static fs::path out_;
     static datac::CompilerReport report_;
@@ -47,7 +47,10 @@ datac::CompilerReport RealData::report_;
 TEST_F(RealData, CompilesWithoutErrors) {
     for (const auto& error : report_.errors) ADD_FAILURE() << error;
     EXPECT_TRUE(fs::file_size(out_ / "sheet.png") > 0);
-    EXPECT_TRUE(fs::file_size(out_ / "icon.png") > 0);
+    for (int size : datac::icon_sizes)
+        EXPECT_TRUE(
+            fs::file_size(out_ / "icons" / ("kitty-maze-" + std::to_string(size) + ".png")) > 0);
+    EXPECT_TRUE(fs::file_size(out_ / "icons" / "kitty-maze.svg") > 0);
 }
 
 TEST_F(RealData, WritesExactlyTheFilesTheBuildExpects) {

@@ -16,7 +16,7 @@ using datac::Maze;
 
 std::vector<Maze> real_mazes() {
     const std::string path = fixture::real_data_dir + "/maze.txt";
-    return datac::parse_maze_file(datac::read_text_file(path), path);
+    return datac::parse_maze_file(datac::read_text_file(path), path).mazes;
 }
 
 // Cells that Kitty can walk to from the start (0, 5), walls blocking. She
@@ -84,7 +84,7 @@ TEST(MazeFile, ReadsCommentsBlankSeparatorsAndAnyLineEnd) {
     std::string crlf;
     for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
     for (const auto& file : {text, crlf}) {
-        const auto mazes = datac::parse_maze_file(file, "m.txt");
+        const auto mazes = datac::parse_maze_file(file, "m.txt").mazes;
         ASSERT_EQ(mazes.size(), 2u);
         EXPECT_EQ(mazes[1][9 * 6 + 5], 9); // column 9, bottom row
         EXPECT_EQ(mazes[0][4 * 6 + 2], 3);

@@ -18,13 +18,14 @@ rows() { /usr/bin/import -window root "$work/$1.png" && /usr/bin/python3 "$sourc
 count() { echo "$1" | sed "s/.*$2 \([0-9]*\).*/\1/"; }
 
 ASAN_OPTIONS=$no_leak_check SDL_AUDIODRIVER=dummy "$probe" mode:13 reg:1,63,0,0 reg:2,0,63,0 \
-    reg:3,0,0,63 print:flip wait:1 flip:60,40 print:long wait:1 draw:3,3000 print:drawn forever \
+    reg:3,0,0,63 print:flip wait:1 flip:120,40 print:long wait:1 draw:3,3000 print:drawn forever \
     >"$work/out.txt" 2>&1 &
 probe_pid=$!
 for _ in $(seq 50); do grep -q '^flip' "$work/out.txt" && break; sleep 0.1; done
 sleep 0.3
 
-# 4.8 s of pictures drawn in 40 ms and held for 40 ms: shots at any moment.
+# 9.6 s of pictures drawn in 40 ms and held for 40 ms: shots at any moment
+# (long enough for eight shots on a loaded machine).
 half=0 red=0 green=0 shots=0
 while ! grep -q '^long' "$work/out.txt" && [ $shots -lt 20 ]; do
     line=$(rows "flip$shots") || fail "no shot"
@@ -39,7 +40,7 @@ done
 [ $half = 0 ] || fail "$half of $shots shots showed a picture half drawn"
 
 # The long drawing: shown while it goes on, more of it later.
-for _ in $(seq 50); do grep -q '^long' "$work/out.txt" && break; sleep 0.05; done
+for _ in $(seq 200); do grep -q '^long' "$work/out.txt" && break; sleep 0.05; done
 sleep 0.4
 early=$(rows long1) || fail "no shot"
 sleep 0.5

@@ -1,10 +1,12 @@
 #include "tools/datac/compiler.h"
 
 #include "tools/datac/contact_sheet.h"
+#include "tools/datac/icon.h"
 #include "tools/datac/image.h"
 #include "tools/datac/legend.h"
 #include "tools/datac/manifest.h"
 #include "tools/datac/maze_file.h"
+#include "tools/datac/maze_rules.h"
 #include "tools/datac/palette.h"
 #include "tools/datac/pcx.h"
 #include "tools/datac/score_file.h"
@@ -24,8 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int icon_tile = 8;  // gblock01 tile 8: Kitty at rest, facing right
-constexpr int icon_scale = 2; // a 64x64 icon
+constexpr int icon_tile = 8; // gblock01 tile 8: Kitty at rest, facing right
 const char* const title_names[] = {"cattitle", "catmenu"};
 
 void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -48,14 +49,6 @@ std::vector<PictureFile> picture_files(const fs::path& art_dir) {
     std::sort(extra.begin(), extra.end());
     for (const auto& name : extra) files.push_back({name, 1});
     return files;
-}
-
-RgbaImage icon(const ArtFile& kitty, const Palette& palette) {
-    constexpr int side = tile_size * icon_scale;
-    RgbaImage image(side, side, Rgb{});
-    for (int i = 0; i < side * side; ++i) image.rgba[i * 4 + 3] = 0; // clear where Kitty is not
-    draw_tile(image, kitty.tiles[icon_tile].pixels, palette, 0, 0, icon_scale, true);
-    return image;
 }
 
 } // namespace
@@ -113,7 +106,7 @@ CompilerReport compile_data(const CompilerPaths& paths) {
     attempt([&] {
         const std::string path = (data / "maze.txt").string();
         maze_text = read_text_file(path);
-        parse_maze_file(maze_text, path);
+        check_maze_rules(parse_maze_file(maze_text, path), maze_text, path);
     });
     std::vector<std::string> scores;
     for (const auto& name : score_file_names())
@@ -138,7 +131,7 @@ CompilerReport compile_data(const CompilerPaths& paths) {
             write_bytes(run / score_file_names()[i],
                         std::vector<std::uint8_t>(scores[i].begin(), scores[i].end()));
         write_png(paths.sheet_png, contact_sheet(art, palette));
-        write_png(paths.icon_png, icon(art.front(), palette));
+        write_icons(paths.icon_dir, art.front().tiles[icon_tile].pixels, palette);
     });
     return report;
 }

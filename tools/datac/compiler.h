@@ -10,7 +10,7 @@ struct CompilerPaths {
     std::string data_dir;  // the sources: game.gpl, art/, titles/, maze.txt, music/
     std::string run_dir;   // where the game's files go
     std::string sheet_png; // the review contact sheet
-    std::string icon_png;  // the desktop icon
+    std::string icon_dir;  // the desktop icons (kitty-maze-SIZE.png, kitty-maze.svg)
 };
 
 struct CompilerReport {

@@ -8,7 +8,7 @@
 
 namespace datac {
 
-std::vector<Maze> parse_maze_file(const std::string& text, const std::string& file_name) {
+MazeFile parse_maze_file(const std::string& text, const std::string& file_name) {
     std::array<std::uint8_t, maze_table_cells> table{};
     const MazeReadResult result = read_mazes(
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), table);
@@ -20,11 +20,14 @@ std::vector<Maze> parse_maze_file(const std::string& text, const std::string& fi
         if (!said.empty() && said.back() == '\n') said.pop_back();
         throw SourceError(file_name, result.line, said);
     }
-    std::vector<Maze> mazes(static_cast<std::size_t>(result.maze_count));
-    for (std::size_t m = 0; m < mazes.size(); ++m)
+    MazeFile file;
+    file.mazes.resize(static_cast<std::size_t>(result.maze_count));
+    for (std::size_t m = 0; m < file.mazes.size(); ++m) {
         std::copy_n(table.begin() + static_cast<std::ptrdiff_t>(m * maze_cells), maze_cells,
-                    mazes[m].begin());
-    return mazes;
+                    file.mazes[m].begin());
+        file.first_line.push_back(result.first_line[m]);
+    }
+    return file;
 }
 
 } // namespace datac

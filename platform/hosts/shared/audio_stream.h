@@ -93,9 +93,6 @@ class AudioStream {
     static constexpr int quiet_run_samples = 8;
     // A lag this far off (a stalled device or process) is reset at once.
     static constexpr int resync_samples = 960;
-    // The same bound for this device: never less than twice its start surplus,
-    // so a start is not taken for a stall.
-    int resync_bound() const { return resync; }
 
   private:
     void render_to(std::int64_t sample);
@@ -115,7 +112,9 @@ class AudioStream {
     bool started = false;
     double error_filtered = 0; // queue size minus target, smoothed over a few blocks
     int start_extra; // queued beyond the target at a start: the device's buffer less a block
-    int resync;      // resync_bound()
+    // resync_samples for this device: never less than twice its start
+    // surplus, so a start is not taken for a stall.
+    int resync;
     std::int64_t start_surplus = 0; // what of start_extra the device has not yet taken at once
     std::int64_t last_ready = 0;    // ready_sample at the last fill
     std::int64_t last_taken = 0;    // samples the last fill handed out

@@ -96,7 +96,7 @@ int run_command(const char* command_line) {
     if (!entry) {
         std::fprintf(stderr, "%s: not found\n", words[0].c_str());
         detail::console_drain();
-        web::command_done(command_line, status_not_found);
+        web_command_done(command_line, status_not_found);
         return status_not_found;
     }
     if (running) return -1; // the programs here start no others
@@ -119,7 +119,7 @@ int run_command(const char* command_line) {
     running = nullptr;
     detail::console_drain();
     detail::machine_call(); // the ticks the program's run took come now
-    web::command_done(command_line, run.status);
+    web_command_done(command_line, run.status);
     return run.status;
 }
 

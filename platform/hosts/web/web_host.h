@@ -30,11 +30,3 @@ void web_command_done(const char* command_line, int status);
 // The program that powered the machine on ended with code.
 void web_program_end(int code);
 }
-
-namespace vpc::web {
-
-inline void command_done(const char* command_line, int status) {
-    web_command_done(command_line, status);
-}
-
-} // namespace vpc::web

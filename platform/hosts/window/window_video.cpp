@@ -34,7 +34,6 @@ bool WindowVideo::open(const char* title, std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    id = SDL_GetWindowID(window);
     std::promise<std::string> started;
     std::future<std::string> result = started.get_future();
     thread = std::thread(

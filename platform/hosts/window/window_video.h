@@ -39,7 +39,6 @@ class WindowVideo {
     // Shows the last frame again (the window was exposed or resized).
     void present_again();
     void toggle_fullscreen();
-    std::uint32_t window_id() const { return id; }
 
   private:
     // On the presenting thread.
@@ -51,7 +50,6 @@ class WindowVideo {
     void draw();
 
     SDL_Window* window = nullptr;
-    std::uint32_t id = 0;
     bool fullscreen = false;
 
     // Handed from the program's thread to the presenting one.

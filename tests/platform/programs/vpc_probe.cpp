@@ -223,7 +223,7 @@ void step(const std::string& arg) {
 } // namespace
 
 int main(int argc, char** argv) {
-    vpc::power_on(argc, argv);
+    vpc::power_on();
     for (int i = 1; i < argc; ++i) step(argv[i]);
     vpc::exit_program(0);
 }
