@@ -57,6 +57,9 @@ class Renderer {
 
     // Samples rendered so far (the sample index of the next one).
     std::int64_t samples_rendered() const;
+    // Goes on from sample without rendering up to it (for a renderer that
+    // takes over a stream late); queued events before it take effect there.
+    void skip_to(std::int64_t sample);
 
     // True when nothing can sound until the next event: none is queued, the
     // FM chip (if any) is resting and the speaker is off and settled. A

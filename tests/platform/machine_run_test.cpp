@@ -381,6 +381,36 @@ TEST(MachineRun, OnlyTheUserReachesTheMachineAndScribblesDoNoHarm) {
     EXPECT_FALSE(fs::exists(dir / "never.png"));
 }
 
+TEST(MachineRun, AScribblerOverEveryFieldBreaksNothing) {
+    // Another program writes every index, count, cursor and time of the
+    // block for a few seconds (KITTY_SCRIBBLE_SECONDS), while the program
+    // and one it starts make every kind of machine call with a script, a
+    // recording and shots. Nothing may read out of bounds or overflow (the
+    // sanitizer build stops at its first report), and the run goes on until
+    // the scribbler's last write, the clock far past the limit, ends it there.
+    const char* asked = std::getenv("KITTY_SCRIBBLE_SECONDS");
+    const int seconds = asked ? std::atoi(asked) : 3;
+    fs::path dir = scratch("scribble_all");
+    std::string script;
+    for (int i = 0; i < 300; ++i) script += "+7 " + std::string(i % 2 ? "a" : "Enter") + " ";
+    for (int i = 0; i < 5; ++i) script += "+100 shot:s" + std::to_string(i) + ".png ";
+    const std::string part = std::to_string(seconds * 300);
+    auto run =
+        run_program("timeout -s KILL " + std::to_string(seconds + 60) + " " +
+                        probe("run:'vpc_scribble " + std::to_string(seconds) + " &' churn:" + part +
+                              " run:'vpc_probe churn:" + part + "' churn:0"),
+                    headless({{"VPC_LIMIT_MS", "120000"},
+                              {"VPC_SCRIPT", script},
+                              {"VPC_WAV", (dir / "s.wav").string()},
+                              {"VPC_SHOT", (dir / "end.png").string()}}),
+                    dir.string());
+    const std::string errors = run.errors.substr(0, 2000);
+    EXPECT_EQ(run.exit_code, 124) << errors;
+    EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << errors;
+    EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << errors;
+    EXPECT_EQ(run.output.find("runtime error"), std::string::npos);
+}
+
 TEST(MachineRun, SameInputsGiveTheSameRunByteForByte) {
     std::string results[2];
     for (std::string& result : results) {

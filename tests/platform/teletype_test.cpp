@@ -18,9 +18,7 @@ MachineState& powered_machine() {
     if (!powered) {
         kitty_test::clear_machine_settings();
         setenv("VPC_HOST", "headless", 1);
-        static char name[] = "platform_tests";
-        static char* argv[] = {name, nullptr};
-        vpc::power_on(1, argv);
+        vpc::power_on();
         powered = true;
     }
     return vpc::detail::machine();
@@ -61,8 +59,8 @@ TEST(Teletype, ALongStretchLeavesTheScreenAsByteByByte) {
     };
     std::string mixed;
     for (int i = 0; i < 300; ++i)
-        mixed += std::string(static_cast<std::size_t>(i % 93), 'a' + i % 26) +
-                 (i % 3 ? "\t" : "") + (i % 5 ? "\n" : "\r\b\bx\n") + (i % 11 ? "" : "\a");
+        mixed += std::string(static_cast<std::size_t>(i % 93), 'a' + i % 26) + (i % 3 ? "\t" : "") +
+                 (i % 5 ? "\n" : "\r\b\bx\n") + (i % 11 ? "" : "\a");
     const Case cases[] = {
         {"short lines", vpc::mode_text, 0, 0, repeat("y\n", 3000)},
         {"short lines over a picture", vpc::mode_graphics, 0, 0, repeat("y\n", 3000)},
