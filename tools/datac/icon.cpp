@@ -28,9 +28,9 @@ std::string icon_svg(const TilePixels& tile, const Palette& palette) {
             int run = 1;
             while (x + run < tile_size && tile[y * tile_size + x + run] == colour) ++run;
             if (colour) {
-                char square[48];
-                std::snprintf(square, sizeof square, "M%d %dh%dv1h-%dz", x, y, run, run);
-                paths[colour] += square;
+                char part[48];
+                std::snprintf(part, sizeof part, "M%d %dh%dv1h-%dz", x, y, run, run);
+                paths[colour] += part;
             }
             x += run;
         }
