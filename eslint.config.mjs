@@ -3,18 +3,22 @@
 import js from '@eslint/js';
 import globals from 'globals';
 
+// The files that run in the audio worklet's scope rather than the page's.
+const worklet = ['web/audio.js'];
+
 export default [
   { ignores: ['build*/', '**/node_modules/', 'third_party/'] },
   js.configs.recommended,
   {
     // The page: ES modules in the browser.
     files: ['web/**/*.js'],
+    ignores: worklet,
     languageOptions: { sourceType: 'module', globals: globals.browser },
   },
   {
-    // The sound output runs in the audio worklet's scope, not the page's.
-    files: ['web/audio.js'],
-    languageOptions: { globals: { ...globals.audioWorklet, ...globals.builtin } },
+    // The sound output: no window, no document, the worklet's own names.
+    files: worklet,
+    languageOptions: { sourceType: 'module', globals: { ...globals.audioWorklet, ...globals.builtin } },
   },
   {
     // The module's calls into the page: an emscripten --js-library, whose

@@ -4,6 +4,7 @@
 #include "platform/vpc.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -16,7 +17,9 @@ constexpr int status_usage = 2;
 } // namespace
 
 int main(int argc, char** argv) {
-    vpc::power_on(true);
+    // Run alone in a window, the window says which viewer and which file.
+    const std::string title = argc == 2 ? std::string("picview - ") + argv[1] : "picview";
+    vpc::power_on(true, title.c_str());
     int status = status_usage;
     if (argc != 2) {
         std::printf("Error: PICVIEW has the following command syntax\n");

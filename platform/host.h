@@ -49,7 +49,8 @@ class Host {
 // host: it only writes the shared state, the parent's host shows and sounds it.
 std::unique_ptr<Host> make_headless_host(MachineState& machine);
 std::unique_ptr<Host> make_headless_joined_host(MachineState& machine);
-std::unique_ptr<Host> make_window_host(MachineState& machine, bool keep_screen_at_exit);
+std::unique_ptr<Host> make_window_host(MachineState& machine, bool keep_screen_at_exit,
+                                       const char* title);
 std::unique_ptr<Host> make_window_joined_host(MachineState& machine);
 
 // ---- machine services for the hosts ---------------------------------------

@@ -15,8 +15,9 @@ namespace vpc {
 // Powers the machine on, or joins the machine of the program that started us.
 // Call first thing in main. keep_screen_at_exit: run alone in a window, the
 // last screen stays up until a key is pressed or the window is closed (a
-// viewer wants this).
-void power_on(bool keep_screen_at_exit = false);
+// viewer wants this). window_title: the name of that window (a program joined
+// to another's machine shows in the other's window, whose name stays).
+void power_on(bool keep_screen_at_exit = false, const char* window_title = "Kitty");
 
 // Closes the host down cleanly, then ends the process with code.
 [[noreturn]] void exit_program(int code);

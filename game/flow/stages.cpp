@@ -9,6 +9,7 @@
 #include "game/screen/screen.h"
 #include "game/shutdown.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -43,6 +44,23 @@ constexpr std::array<LevelRow, stage_count* levels_per_stage> level_table = {{
     {1, "Kitty\nwould\nlike the\nbook", "Yawn!\nThanks\nbuddy", "NO!\nI want\nthe\nbook"},
     {8, "Kitty\nwants\nthe\npillow", "Now I\ncan\nSleep", "NO!\nI want\nthe\npillow"},
 }};
+
+// Every text fits its fixed field of the Level record with its terminating
+// zero, and the bubble's room of 4 lines of at most 8 characters, so the
+// copies below never cut one.
+constexpr bool fits(const char* text, std::size_t field) {
+    std::size_t length = 0, lines = 1, column = 0;
+    for (; text[length] != '\0'; ++length) {
+        column = text[length] == '\n' ? 0 : column + 1;
+        lines += text[length] == '\n';
+        if (column > 8) return false;
+    }
+    return length < field && lines <= 4;
+}
+static_assert(std::all_of(level_table.begin(), level_table.end(), [](const LevelRow& row) {
+    return fits(row.wish, sizeof Level::wish_text) && fits(row.thanks, sizeof Level::thanks_text) &&
+           fits(row.refusal, sizeof Level::refusal_text);
+}));
 
 std::array<TitleText, stage_count> stage_titles{};
 std::int16_t art_set = 0;

@@ -25,7 +25,7 @@ namespace vpc {
 namespace {
 
 constexpr const char* module_name = "vpc_window.so";
-using MakeHost = Host* (*)(MachineState*, bool);
+using MakeHost = Host* (*)(MachineState*, bool, const char*);
 
 std::string program_directory() {
     char path[PATH_MAX];
@@ -49,7 +49,8 @@ std::vector<std::string> module_places() {
 
 } // namespace
 
-std::unique_ptr<Host> make_window_host(MachineState& machine, bool keep_screen_at_exit) {
+std::unique_ptr<Host> make_window_host(MachineState& machine, bool keep_screen_at_exit,
+                                       const char* title) {
     std::string why;
     for (const std::string& place : module_places()) {
         if (access(place.c_str(), F_OK) != 0) continue;
@@ -64,7 +65,7 @@ std::unique_ptr<Host> make_window_host(MachineState& machine, bool keep_screen_a
             why = place + ": no window host in it";
             break;
         }
-        return std::unique_ptr<Host>(make(&machine, keep_screen_at_exit));
+        return std::unique_ptr<Host>(make(&machine, keep_screen_at_exit, title));
     }
     if (why.empty()) why = std::string(module_name) + " not found beside the program";
     detail::terminal_error("vpc: no window: " + why + "\n");

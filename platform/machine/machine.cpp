@@ -244,7 +244,7 @@ namespace vpc {
 
 using namespace detail;
 
-void power_on(bool keep_screen_at_exit) {
+void power_on(bool keep_screen_at_exit, const char* window_title) {
     if (state) return;
     bool joined = join_machine();
     if (!joined) create_machine();
@@ -260,7 +260,8 @@ void power_on(bool keep_screen_at_exit) {
     if (m.host_kind == HostKind::headless)
         the_host = joined ? make_headless_joined_host(m) : make_headless_host(m);
     else
-        the_host = joined ? make_window_joined_host(m) : make_window_host(m, keep_screen_at_exit);
+        the_host = joined ? make_window_joined_host(m)
+                          : make_window_host(m, keep_screen_at_exit, window_title);
     start_ticks(the_host->now_ns());
     std::atexit(at_exit);
 }

@@ -282,4 +282,19 @@ TEST_F(ScenePace, ThinkingAndTheFinalesPicturesLeaveTheMusicAlone) {
     for (int v = 0; v < 9; ++v) EXPECT_FALSE(regs[0xB0 + v] & 0x20) << "voice " << v;
 }
 
+// A bubble services the music while it opens and waits only when asked to:
+// the warnings and refusals are, the wish and thanks bubbles are not.
+TEST_F(ScenePace, BubblesServiceTheMusicOnlyWhenAsked) {
+    music_with("%C0\n%I6\nA0 3\nC1 3\n");
+    const Tile picture{};
+    for (const std::int16_t service : {0, 1}) {
+        probe.frames.clear();
+        probe.key_at = 20; // closes the bubble 1.1 s on
+        const std::int64_t from_ns = now_ns();
+        show_bubble("Hi", picture, service);
+        EXPECT_EQ(probe.frames.size(), 20u) << "the bubble waited for its key";
+        EXPECT_EQ(fm_writes(from_ns).empty(), service == 0) << "service " << service;
+    }
+}
+
 } // namespace

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The built package in a scratch root, unpacked by dpkg-deb (nothing is
 # installed on this machine): its files where Debian's games policy puts
-# them, its dependencies from the libraries it links, and a whole game played
-# headless by the launcher there.
+# them, its menu entry and listing valid, its dependencies from the libraries
+# it links, and a whole game played headless by the launcher there.
 #   deb_test.sh DEB_BUILD
 set -eu
 here=$(dirname "$0")
@@ -29,6 +29,9 @@ for file in usr/games/kitty-maze usr/games/picview usr/lib/games/kitty-maze/game
 done
 grep -qx 'Exec=/usr/games/kitty-maze' "$root/usr/share/applications/kitty-maze.desktop" ||
     fail "the menu entry does not start /usr/games/kitty-maze"
+desktop-file-validate "$root/usr/share/applications/kitty-maze.desktop" || fail "desktop-file-validate refused the entry"
+appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.kittymaze.KittyMaze.metainfo.xml" ||
+    fail "appstreamcli refused the listing"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2 libadplug libpng; do
     echo "$depends" | grep -q "$lib" || fail "Depends names no $lib: $depends"

@@ -81,6 +81,15 @@ TEST(MazeRules, RefusesUnfitMazesAtTheLineToMend) {
                                    "..........", "....4.....", "#........3"};
     const Picture misdrawn = {"1........2", "..........", "...#......",
                               "..........", "....4.....", "S........3"};
+    const auto ends = [](std::string text, const std::string& end) {
+        std::string out;
+        for (char ch : text) out += ch == '\n' ? end : std::string(1, ch);
+        return out;
+    };
+    const std::string misdrawn_file = seven_with(4, block(misdrawn, true, &open_field));
+    const std::string misdrawn_message =
+        "maze.txt:78: maze 4, column 4, row 2: the picture has '.', the maze's digits give '#' "
+        "(the row reads ...##.....)";
     std::string five_rows = block(open_field);
     five_rows.erase(five_rows.find("/   .........."), 15); // its second row
     const struct {
@@ -100,9 +109,10 @@ TEST(MazeRules, RefusesUnfitMazesAtTheLineToMend) {
          "maze.txt:28: maze 1 has no item 4: a level that wants it could only be left with Esc"},
         {"a wall at the start", seven_with(0, block(start_in_wall)),
          "maze.txt:10: maze 0, column 0, row 5: Kitty's start holds 9; it must be free floor (0)"},
-        {"a picture unlike its digits", seven_with(4, block(misdrawn, true, &open_field)),
-         "maze.txt:78: maze 4, column 4, row 2: the picture has '.', the maze's digits give '#' "
-         "(the row reads ...##.....)"},
+        {"a picture unlike its digits", misdrawn_file, misdrawn_message},
+        {"the same with CR LF line ends", ends(misdrawn_file, "\r\n"), misdrawn_message},
+        {"the same with zero bytes ending lines", ends(misdrawn_file, std::string(1, '\0')),
+         misdrawn_message},
         {"a picture of five rows", seven_with(5, five_rows),
          "maze.txt:94: maze 5's picture has 5 rows; it needs 6"},
     };

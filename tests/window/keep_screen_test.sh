@@ -16,8 +16,8 @@ VPC_HOST=headless "$picview" no-such.pcx >/dev/null 2>&1
 want=$?
 ASAN_OPTIONS=$no_leak_check SDL_AUDIODRIVER=none "$picview" no-such.pcx >"$work/out.txt" 2>&1 &
 viewer_pid=$!
-window=$(xdotool search --sync --name '^Kitty$' | head -1)
-[ -n "$window" ] || fail "no window"
+window=$(xdotool search --sync --name '^picview - no-such\.pcx$' | head -1)
+[ -n "$window" ] || fail "no window titled with the viewer and its file"
 sleep 1.5
 kill -0 "$viewer_pid" 2>/dev/null || fail "the window did not stay up after the viewer ended"
 xdotool windowfocus --sync "$window"

@@ -27,9 +27,11 @@ std::string icon_svg(const TilePixels& tile, const Palette& palette) {
             const std::uint8_t colour = tile[y * tile_size + x];
             int run = 1;
             while (x + run < tile_size && tile[y * tile_size + x + run] == colour) ++run;
-            if (colour)
-                paths[colour] += "M" + std::to_string(x) + " " + std::to_string(y) + "h" +
-                                 std::to_string(run) + "v1h-" + std::to_string(run) + "z";
+            if (colour) {
+                char part[48];
+                std::snprintf(part, sizeof part, "M%d %dh%dv1h-%dz", x, y, run, run);
+                paths[colour] += part;
+            }
             x += run;
         }
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "

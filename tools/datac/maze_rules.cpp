@@ -2,6 +2,7 @@
 
 #include "tools/datac/source_error.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <queue>
@@ -80,6 +81,23 @@ void check_play(const Maze& maze, int m, int first_line, const std::string& file
                                   ": a level that wants it could only be left with Esc");
 }
 
+// The file's lines as the game counts them: a line feed or a zero byte ends
+// one; a carriage return before the end is dropped.
+std::vector<std::string> game_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\0') {
+            line += text[i];
+            if (i + 1 < text.size()) continue;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        line.clear();
+    }
+    return lines;
+}
+
 // The text of a picture row after "/" and its blanks, or "" for a line that
 // is not one: ten characters of the picture's own.
 std::string picture_row(const std::string& line) {
@@ -97,6 +115,7 @@ std::string picture_row(const std::string& line) {
 void check_picture(const Maze& maze, int m, int first_line, const std::vector<std::string>& lines,
                    const std::string& file_name) {
     // Picture rows directly above the maze's first line (line n is lines[n - 1]).
+    if (first_line < 1 || first_line > static_cast<int>(lines.size())) return;
     int top = first_line;
     while (top > 1 && !picture_row(lines[static_cast<std::size_t>(top - 2)]).empty()) --top;
     const int rows = first_line - top;
@@ -138,11 +157,28 @@ std::vector<std::string> maze_picture(const Maze& maze) {
     return rows;
 }
 
+std::string played_everywhere(const Maze& maze) {
+    std::string text;
+    for (int m = 0; m < played_mazes; ++m) {
+        text += "/ the same maze in every place a level draws from\n";
+        for (const auto& row : maze_picture(maze)) text += "/   " + row + "\n";
+        for (int c = 0; c < maze_columns; ++c) {
+            for (int r = 0; r < maze_rows; ++r) {
+                if (r) text += ' ';
+                text += static_cast<char>('0' + cell(maze, c, r));
+            }
+            text += '\n';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 void check_maze_rules(const MazeFile& file, const std::string& text, const std::string& file_name) {
-    const std::vector<std::string> lines = split_lines(text);
+    const std::vector<std::string> lines = game_lines(text);
     const int count = static_cast<int>(file.mazes.size());
     if (count < played_mazes)
-        throw SourceError(file_name, static_cast<int>(lines.size()),
+        throw SourceError(file_name, std::max(1, static_cast<int>(lines.size())),
                           "the file has " + std::to_string(count) +
                               " mazes; the levels draw theirs from the first " +
                               std::to_string(played_mazes));

@@ -26,4 +26,8 @@ void check_maze_rules(const MazeFile& file, const std::string& text, const std::
 // The picture of a maze as its comment rows draw it, top row first.
 std::vector<std::string> maze_picture(const Maze& maze);
 
+// A maze file whose played mazes are all the given one, each with its
+// picture: every level then draws that maze.
+std::string played_everywhere(const Maze& maze);
+
 } // namespace datac

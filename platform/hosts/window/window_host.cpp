@@ -73,7 +73,7 @@ bool draws_nowhere(const char* driver) {
 
 class WindowHost final : public Host {
   public:
-    WindowHost(MachineState& machine_state, bool keep_screen)
+    WindowHost(MachineState& machine_state, bool keep_screen, const char* title)
         : m(machine_state), keep_screen_at_exit(keep_screen) {
         origin_ns = read_once(m.real_clock_origin_ns);
         if (origin_ns == 0) write_once(m.real_clock_origin_ns, origin_ns = monotonic_ns());
@@ -82,7 +82,7 @@ class WindowHost final : public Host {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) fail(std::string("no window: ") + SDL_GetError());
         refuse_window_nobody_sees();
         std::string error;
-        if (!video.open("Kitty", error)) fail("no window: " + error);
+        if (!video.open(title, error)) fail("no window: " + error);
         gamepads.open();
         end_on_lost_display();
         audio = std::make_unique<window::WindowAudio>(m, [this] { return now_ns(); });
@@ -368,6 +368,7 @@ class WindowHost final : public Host {
 } // namespace vpc
 
 // The module's one entry point, looked up by hosts/window_module_loader.cpp.
-extern "C" vpc::Host* vpc_window_make_host(vpc::MachineState* machine, bool keep_screen_at_exit) {
-    return new vpc::WindowHost(*machine, keep_screen_at_exit);
+extern "C" vpc::Host* vpc_window_make_host(vpc::MachineState* machine, bool keep_screen_at_exit,
+                                           const char* title) {
+    return new vpc::WindowHost(*machine, keep_screen_at_exit, title);
 }
