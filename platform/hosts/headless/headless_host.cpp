@@ -121,9 +121,9 @@ class HeadlessHost final : public Host {
     MachineState& m;
     bool owner;
     std::int64_t seen_ns = 0; // the latest machine time this program saw
-    const std::int64_t latest_ns =
-        detail::limit_ns() > 0 ? detail::limit_ns() : max_machine_ms * ns_per_ms;
-    std::vector<sound::Event> taken; // out of the queue, not yet rendered
+    const std::int64_t latest_ns = detail::limit_ns() > 0 ? detail::limit_ns()
+                                                          : max_machine_ms* ns_per_ms;
+    std::vector<sound::Event> taken;           // out of the queue, not yet rendered
     std::unique_ptr<sound::Renderer> renderer; // only while recording
     std::string wav_name;
     WavFile wav;
