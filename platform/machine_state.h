@@ -55,10 +55,10 @@ struct MachineState {
     std::atomic<std::uint32_t> key_head, key_tail; // head: next to read; tail: next free
 
     // ---- time
-    std::atomic<std::int64_t> clock_ns; // headless machine time
-    std::int64_t real_clock_origin_ns;  // CLOCK_MONOTONIC at power on (window hosts)
-    std::int64_t epoch_seconds;         // calendar time at machine time 0
-    std::int64_t limit_ns;              // 0: no limit
+    std::atomic<std::int64_t> clock_ns;       // headless machine time
+    std::int64_t real_clock_origin_ns;        // CLOCK_MONOTONIC at power on (window hosts)
+    std::int64_t epoch_seconds;               // calendar time at machine time 0
+    std::int64_t limit_ns;                    // 0: no limit
     std::atomic<std::uint8_t> limit_reported; // the limit's message is printed once per machine
     std::atomic<std::uint8_t> output_failed;  // a shot or the recording could not be written
 

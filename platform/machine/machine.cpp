@@ -33,7 +33,7 @@ bool closed = false;
 bool servicing = false; // a tick handler that makes machine calls must not recurse
 int code_on_close = 0;
 
-Settings the_settings;               // in the first program: the machine's settings
+Settings the_settings; // in the first program: the machine's settings
 // What the machine was made with, copied out of the shared block once at
 // power on (another program could write the block later) and brought into
 // range: only these copies are used.
@@ -173,7 +173,6 @@ std::int64_t limit_ns() {
 std::int64_t epoch_seconds() {
     return the_epoch_seconds;
 }
-
 
 void service() {
     if (servicing || closed) return;
