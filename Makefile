@@ -17,8 +17,8 @@ PLAY_PACKAGES := g++ cmake make pkgconf libpng-dev libadplug-dev libsdl2-dev
 # validators of the installed desktop files.
 TEST_PACKAGES := git libgtest-dev libgmock-dev libbenchmark-dev python3 python3-numpy sox \
 	xvfb xauth xdotool openbox imagemagick clang-format appstream desktop-file-utils
-# The Debian package and its checks.
-DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian git
+# The Debian package and its checks (it builds without root, so no fakeroot).
+DEB_PACKAGES := debhelper dpkg-dev lintian git
 
 # Only the benchmarks need a sound server of their own.
 BENCH_PACKAGES := pulseaudio pulseaudio-utils
@@ -28,8 +28,11 @@ FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # Only the optional comparison with DOSBox needs these.
 DOSBOX_PACKAGES := dosbox nasm
 
-# The browser build: Debian's emscripten; its tests drive Debian's chromium.
-WEB_PACKAGES := emscripten chromium
+# The browser build: Debian's emscripten; its tests drive Debian's chromium,
+# firefox-esr and WebKitGTK (on Xvfb, its sound through GStreamer), with a
+# PulseAudio server of their own.
+WEB_PACKAGES := emscripten chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 \
+	gstreamer1.0-plugins-good gstreamer1.0-pulseaudio pulseaudio xvfb
 WEB_BUILD ?= $(BUILD)/web-obj
 WEB_OUT ?= $(BUILD)/web
 WEB_PORT ?= 8000
@@ -117,10 +120,12 @@ $(WEB_TEST_MODULES): tests/web/package-lock.json
 	@command -v npm > /dev/null || sh tools/install-deps.sh npm
 	cd tests/web && npm ci --no-audit --no-fund
 
-# The page in headless chromium (its build brought up to date first).
+# The page in chromium, firefox-esr and WebKitGTK, side by side (its build
+# brought up to date first); WEB_ENGINES="firefox webkit" runs some of them.
+WEB_ENGINES ?=
 test-web: web $(WEB_TEST_MODULES)
 	KITTY_WEB_DIR=$(abspath $(WEB_OUT)) KITTY_RUN_DIR=$(abspath $(BUILD))/kitty \
-		node --test tests/web/
+		node tests/web/run.mjs $(WEB_ENGINES)
 
 # The Debian package, built by dpkg-buildpackage from debian/ in a copy of
 # the tree under $(DEB_BUILD) and checked by lintian (tools/make-deb.sh).

@@ -23,7 +23,7 @@ function children() {
   return byParent;
 }
 
-// CPU ticks of every descendant of pid (the browser playwright started for
+// CPU ticks of every descendant of pid (the browser puppeteer started for
 // us), each by its own number.
 function treeTicks(pid) {
   const byParent = children();
@@ -61,8 +61,8 @@ async function measure(label) {
 }
 
 const server = await h.serve();
-const browser = await h.launch();
-const blank = await browser.newPage();
+const browser = await h.launch('chromium');
+const blank = await browser.newPage(h.desktop);
 await blank.goto(server.url + 'audio.js'); // a page that runs nothing
 await new Promise((ok) => setTimeout(ok, 1000));
 await measure('a page that runs nothing');
@@ -70,8 +70,8 @@ await blank.close();
 const page = await h.open(browser, server);
 await new Promise((ok) => setTimeout(ok, 2000)); // start-up done
 await measure('title, waiting for the first key');
-await page.keyboard.press('Space');
-await page.waitForFunction(() => window.kitty.commands().length === 2);
+await page.key('Space');
+await h.waitFor(page, () => window.kitty.commands().length === 2, 'the menu');
 await new Promise((ok) => setTimeout(ok, 1000));
 await measure('menu, music playing');
 await browser.close();

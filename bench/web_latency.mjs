@@ -7,11 +7,11 @@ import * as h from '../tests/web/harness.mjs';
 
 const seconds = Number(process.argv[2] || 10);
 const server = await h.serve();
-const browser = await h.launch();
+const browser = await h.launch('chromium');
 const page = await h.open(browser, server);
 await new Promise((ok) => setTimeout(ok, 1000));
-await page.keyboard.press('Space');
-await page.waitForFunction(() => window.kitty.commands().length === 2);
+await page.key('Space');
+await h.waitFor(page, () => window.kitty.commands().length === 2, 'the menu');
 await new Promise((ok) => setTimeout(ok, 1000));
 await page.evaluate(() => window.kitty.soundLag()); // the start is not counted
 const lateAtStart = (await page.evaluate(() => window.kitty.soundState())).late;

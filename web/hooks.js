@@ -16,6 +16,15 @@ export function installHooks(machine) {
     soundState,
     soundLag,
     commands() { return machine.commands.slice(); },
+    // Keys that went into the machine's BIOS buffer and those its programs
+    // read, and the machine times (ms) at which the last of them went in.
+    keys() {
+      const m = machine.module;
+      if (!m || !m._web_keys_put) return { put: 0, read: 0, times: [] };
+      const put = m._web_keys_put(), times = [];
+      for (let n = Math.max(0, put - 64); n < put; n++) times.push(m._web_key_time_ms(n));
+      return { put, read: m._web_keys_read(), times };
+    },
     ended() { return machine.finished ? { code: machine.exitCode } : null; },
     running() { return machine.accepting(); },
   };

@@ -1,5 +1,5 @@
 // The keyboard: the PC's set-1 scan codes by the browser's key position
-// names, the keys waiting for the machine, and the PC's repeat of a held key.
+// names, and the key events waiting for the machine.
 
 export const SCAN = {
   Escape: 0x01, Digit1: 0x02, Digit2: 0x03, Digit3: 0x04, Digit4: 0x05, Digit5: 0x06,
@@ -20,16 +20,18 @@ export const SCAN = {
 export const UP = 0x48, DOWN = 0x50, LEFT = 0x4b, RIGHT = 0x4d;
 export const ENTER = 0x1c, SPACE = 0x39, ESC = 0x01, Q = 0x10;
 const SHIFT = 0x100, CAPS = 0x200;
-// A held key repeats as on a PC: after half a second, then ten a second.
-const REPEAT_DELAY_MS = 500, REPEAT_PERIOD_MS = 100;
+// A key held down repeats as on a PC; the machine makes the repeats, on its
+// own clock, with the same typematic rule as the window (HELD marks such a
+// press, RELEASE its end).
+const HELD = 0x400, RELEASE = 0x800;
 
-// The keys waiting for the machine (scan | shift | caps) and the one held
-// key that repeats. accept() tells whether the machine takes keys now;
-// woken() is called after each key goes in.
+// The key events waiting for the machine (scan | shift | caps | held |
+// release) and what holds the one key that repeats. accept() tells whether
+// the machine takes keys now; woken() is called after each event goes in.
 export class Keys {
   constructor({ accept, woken }) {
     this.waiting = [];
-    this.held = null; // { id, word, timer }
+    this.held = null; // { id, scan }
     this.accept = accept;
     this.woken = woken;
   }
@@ -46,25 +48,19 @@ export class Keys {
 
   clear() {
     this.waiting.length = 0;
+    this.held = null;
   }
 
   // id names what holds the key (a key position, a pad button, a gamepad
   // button) so that only its release stops the repeat.
   press(id, word) {
-    this.release(this.held && this.held.id);
-    this.push(word);
-    const h = { id, word, timer: 0 };
-    const repeat = () => {
-      this.push(h.word);
-      h.timer = setTimeout(repeat, REPEAT_PERIOD_MS);
-    };
-    h.timer = setTimeout(repeat, REPEAT_DELAY_MS);
-    this.held = h;
+    this.held = { id, scan: word & 0xff };
+    this.push(word | HELD);
   }
 
   release(id) {
     if (!this.held || this.held.id !== id) return;
-    clearTimeout(this.held.timer);
+    this.push(this.held.scan | RELEASE);
     this.held = null;
   }
 

@@ -209,6 +209,30 @@ TEST_F(MazeWalk, EveryEdgeIsRefusedWithTheEdgeWarning) {
     }
 }
 
+// Values 5 to 8 name no object and no wall: those cells are floor, drawn
+// and walked as 0 is.
+TEST_F(MazeWalk, ValuesFiveToEightAreFloor) {
+    const Layout layout = first_level();
+    Script s = to_first_level();
+    s.key("Space").wait(settle_ms);
+    const std::string drawn = s.shot();
+    for (const char* k : {"Right", "Up", "Right", "Up", "Up"}) s.key(k).wait(move_ms); // onto the 8
+    const std::string on_eight = s.shot();
+    s.key("Up").wait(move_ms); // onto the 5
+    const std::string on_five = s.shot();
+    s.key("Esc").wait(settle_ms);
+    ASSERT_EQ(run(s), 0);
+
+    const Shot d = load(dir, drawn);
+    EXPECT_EQ(cell_centre(d, 2, 1), layout.floor);
+    EXPECT_EQ(cell_centre(d, 2, 2), layout.floor);
+    for (const auto& [name, row] : {std::pair{on_eight, 2}, {on_five, 1}}) {
+        const Shot on = load(dir, name);
+        EXPECT_FALSE(bubble_up(on)) << "row " << row;
+        EXPECT_TRUE(kitty_at(on, 2, row, 26)) << "row " << row;
+    }
+}
+
 TEST_F(MazeWalk, AMoveDrawsEightFramesAndDiscardsKeysTyped) {
     Script s = to_first_level();
     s.key("Space").wait(settle_ms);

@@ -6,6 +6,7 @@
 //   row 3: wall at column 1
 //   row 4: wall at column 0, otherwise a free corridor
 //   row 5: start, free, item 1, wall, item 2, wall, item 3, wall, item 4, wall
+//   column 2: values 5 and 8 at rows 1 and 2, which are floor like 0
 // so item slot k lies at (2k, 5) and is reached from the corridor above it.
 #pragma once
 
@@ -79,6 +80,8 @@ inline std::array<std::uint8_t, 60> maze() {
     for (int c = 0; c < 10; ++c) m[c * 6 + 5] = bottom[c];
     m[0 * 6 + 4] = 9;
     m[1 * 6 + 3] = 9;
+    m[2 * 6 + 1] = 5;
+    m[2 * 6 + 2] = 8;
     return m;
 }
 

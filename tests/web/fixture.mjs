@@ -1,11 +1,12 @@
 // The shared fixture of the browser tests: a small maze, the settings that
-// make both hosts choose alike, and the headless host's shots of the moments
-// of a level, which each test file makes for itself (in a second or so) so
-// that the files can run side by side.
-import { after, before } from 'node:test';
+// make both hosts choose alike, the headless host's shots of the moments of
+// a level, which each test file makes for itself (in a second or so) so that
+// the files can run side by side, and a suite for each engine.
+import { after, before, describe } from 'node:test';
 import { rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import * as h from './harness.mjs';
+import { engines } from './engines.mjs';
 
 // A small open field: Kitty at the bottom left, the four item places at the
 // corners and in the middle; one maze for every level.
@@ -28,23 +29,34 @@ export const moments = [
   ['up1', 'Up +1500'],
 ];
 
-// Starts the server and the browser and makes the shots before the file's
-// tests; the returned object is filled in by then.
-export function useFixture() {
-  const fx = { server: null, browser: null, shots: {} };
+// The file's suites, one per engine, each named by its engine so that a
+// failure names it: the headless host's shots are made once for the file,
+// the server and the browser once for each engine's suite. body(fx) declares
+// the tests; fx holds engine, server, browser and shots by then.
+export function eachEngine(title, body) {
+  const shots = {};
   let dir;
   before(async () => {
-    fx.server = await h.serve();
-    fx.browser = await h.launch();
     dir = await h.runCopy(files);
     const script = moments.map(([name, keys]) => `${keys} shot:${name}.png`).join(' ') + ' Esc +300 q';
     await h.runHeadless(dir, script, settings);
-    for (const [name] of moments) fx.shots[name] = await h.readShot(join(dir, name + '.png'));
+    for (const [name] of moments) shots[name] = await h.readShot(join(dir, name + '.png'));
   });
   after(async () => {
-    await fx.browser?.close();
-    fx.server?.close();
     if (dir) await rm(dir, { recursive: true, force: true });
   });
-  return fx;
+  for (const engine of engines) {
+    describe(`${engine}: ${title}`, () => {
+      const fx = { engine, shots, server: null, browser: null };
+      before(async () => {
+        fx.server = await h.serve();
+        fx.browser = await h.launch(engine);
+      });
+      after(async () => {
+        await fx.browser?.close();
+        fx.server?.close();
+      });
+      body(fx);
+    });
+  }
 }

@@ -1,61 +1,79 @@
-// The page in headless chromium: its start on the title from the in-module
-// viewer, its end with "Play again", and an exit inside the viewer.
-import { describe, test } from 'node:test';
+// The page: its start on the title from the in-module viewer, its end with
+// "Play again", and an exit inside the viewer.
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as h from './harness.mjs';
-import { files, settings, useFixture } from './fixture.mjs';
+import { eachEngine, files, settings } from './fixture.mjs';
 
-const fx = useFixture();
-
-describe('the page', () => {
+eachEngine('the page', (fx) => {
   test('opens on the title from the in-module viewer and waits for a first click', async () => {
     const page = await h.open(fx.browser, fx.server, { settings, files });
     await h.waitScreen(page, fx.shots.title, 'the title');
-    assert.equal(await page.isVisible('#prompt'), true);
-    assert.match(await page.textContent('#prompt'), /Tap or press a key to play/);
+    assert.ok(await h.box(page, '#prompt'), 'the prompt shows');
+    assert.match(await h.text(page, '#prompt'), /Tap or press a key to play/);
     assert.deepEqual(await page.evaluate(() => window.kitty.commands()),
       [{ line: 'picview cattitle.pcx', status: 0 }]);
 
-    await page.mouse.click(640, 400); // the first click is the title's key too
+    await page.click(640, 400); // the first click is the title's key too
     await h.waitScreen(page, fx.shots.menu, 'the menu');
-    assert.equal(await page.isVisible('#prompt'), false);
+    assert.equal(await h.box(page, '#prompt'), null);
     assert.deepEqual((await page.evaluate(() => window.kitty.commands()))[1],
       { line: 'picview catmenu.pcx', status: 0 });
-    assert.deepEqual(page.kittyErrors, undefined);
-    await page.context().close();
+    await page.close();
   });
 
   test('q ends on the goodbye page and Play again starts the game afresh', async () => {
     const page = await h.open(fx.browser, fx.server, { settings, files });
     await h.waitScreen(page, fx.shots.title, 'the title');
-    await page.keyboard.press('Space');
+    await page.key('Space');
     await h.waitScreen(page, fx.shots.menu, 'the menu');
-    await page.keyboard.press('q');
+    await page.key('KeyQ');
     await h.waitFor(page, () => window.kitty.ended() !== null, 'the end');
     assert.deepEqual(await page.evaluate(() => window.kitty.ended()), { code: 0 });
-    assert.equal(await page.isVisible('#again'), true);
+    const again = await h.box(page, '#again');
+    assert.ok(again, 'Play again shows');
     const last = await h.frame(page);
     assert.equal(last.width, 640, 'the text screen the game left');
-    await page.click('#again');
+    await page.click(again.x + again.width / 2, again.y + again.height / 2);
     await h.waitScreen(page, fx.shots.title, 'the title again');
-    assert.equal(await page.isVisible('#again'), false);
-    await page.keyboard.press('Space');
+    assert.equal(await h.box(page, '#again'), null);
+    await page.key('Space');
     await h.waitScreen(page, fx.shots.menu, 'the menu again');
-    await page.context().close();
+    await page.close();
+  });
+
+  test('a held key repeats as the window\'s do: after 500 ms, then every 100 ms, until let go', async () => {
+    const page = await h.open(fx.browser, fx.server, { settings, files });
+    await h.waitScreen(page, fx.shots.title, 'the title');
+    await page.key('Space');
+    await h.waitScreen(page, fx.shots.menu, 'the menu'); // which reads and ignores arrows
+    const before = (await page.evaluate(() => window.kitty.keys())).put;
+    await page.keyDown('ArrowDown');
+    await h.waitFor(page, (n) => window.kitty.keys().put >= n + 4, 'three repeats', 5000, before);
+    await page.keyUp('ArrowDown');
+    await new Promise((ok) => setTimeout(ok, 400));
+    const { put, times } = await page.evaluate(() => window.kitty.keys());
+    const mine = times.slice(times.length - (put - before));
+    assert.ok(mine.length >= 4 && mine.length <= 6, `${mine.length} keys for a hold of about 0.8 s`);
+    const gaps = mine.slice(1).map((t, i) => Math.round((t - mine[i]) * 1000) / 1000);
+    assert.deepEqual(gaps, [500, ...Array(gaps.length - 1).fill(100)]);
+    await new Promise((ok) => setTimeout(ok, 300));
+    assert.equal((await page.evaluate(() => window.kitty.keys())).put, put, 'no repeat once let go');
+    await page.close();
   });
 
   test('an exit in the viewer ends the viewer only', async () => {
     // A menu picture the viewer refuses: it exits with 1 and the game goes on.
     const page = await h.open(fx.browser, fx.server, { settings, files: { ...files, 'catmenu.pcx': 'no picture' } });
     await h.waitScreen(page, fx.shots.title, 'the title');
-    await page.keyboard.press('Space');
+    await page.key('Space');
     await h.waitFor(page, () => window.kitty.commands().length === 2, 'the menu command');
     assert.deepEqual((await page.evaluate(() => window.kitty.commands()))[1],
       { line: 'picview catmenu.pcx', status: 1 });
     assert.equal(await page.evaluate(() => window.kitty.running()), true);
-    await page.keyboard.press('q');
+    await page.key('KeyQ');
     await h.waitFor(page, () => window.kitty.ended() !== null, 'the end');
     assert.deepEqual(await page.evaluate(() => window.kitty.ended()), { code: 0 });
-    await page.context().close();
+    await page.close();
   });
 });

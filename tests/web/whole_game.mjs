@@ -79,9 +79,9 @@ if ((await h.runHeadless(dir, script(steps), limits)) !== 0) throw new Error('th
 console.log('winning places by level:', places.join(' '));
 
 const keyNames = { Space: 'Space', Enter: 'Enter', Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft',
-  Right: 'ArrowRight', q: 'q' };
+  Right: 'ArrowRight', q: 'KeyQ' };
 const server = await h.serve();
-const browser = await h.launch();
+const browser = await h.launch(process.env.KITTY_ENGINES || 'chromium');
 try {
   const page = await h.open(browser, server, { settings, files });
   const start = Date.now();
@@ -92,7 +92,7 @@ try {
       console.log(`${key.slice(5)} matched at ${((Date.now() - start) / 1000).toFixed(1)} s`);
       continue;
     }
-    if (key) await page.keyboard.press(keyNames[key]);
+    if (key) await page.key(keyNames[key]);
     for (const end = Date.now() + wait; Date.now() < end;) {
       const level = (await page.evaluate(() => window.kitty.soundLevel())) ?? 0;
       looks++;

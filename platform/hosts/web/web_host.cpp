@@ -6,6 +6,7 @@
 #include "platform/hosts/web/web_host.h"
 #include "platform/host.h"
 #include "platform/hosts/shared/host_time.h"
+#include "platform/hosts/shared/key_repeat.h"
 #include "platform/hosts/shared/screen_watch.h"
 #include "platform/hosts/web/web_audio.h"
 #include "platform/machine.h"
@@ -31,6 +32,12 @@ using hosts::machine_call_ns;
 // A program busy this long without an idle point still lets the page in,
 // so keys, frames and the page itself stay alive.
 constexpr std::int64_t busy_yield_ns = 50 * ns_per_ms;
+
+// The page's key events (web_take_key): a press of a key that repeats while
+// it is held, and the release of such a key.
+constexpr int key_shift = 0x100, key_caps = 0x200, key_held = 0x400, key_release = 0x800;
+// Machine times of the last keys that went into the BIOS buffer, for the tests.
+constexpr std::size_t key_times_kept = 64;
 
 std::int64_t page_clock_ns() {
     return static_cast<std::int64_t>(std::llround(emscripten_get_now() * 1e6));
@@ -75,6 +82,7 @@ class WebHost final : public Host {
             std::int64_t wake = deadline_ns;
             if (audio.playing()) wake = std::min(wake, next_audio_ns);
             if (present_waiting) wake = std::min(wake, next_frame_ns);
+            if (auto repeat = repeats.next_repeat_ns()) wake = std::min(wake, *repeat);
             // The page's timers count whole milliseconds; the last part of a
             // wait only yields, so the program wakes close to its deadline.
             const std::int64_t left = wake - now;
@@ -104,19 +112,56 @@ class WebHost final : public Host {
         last_yield_ns = now_ns();
     }
 
-    // Puts the page's keys into the BIOS buffer; true if any went in.
+    // Puts the page's keys, and the held key's repeats that fell due, into
+    // the BIOS buffer; true if any went in. A late look delivers every
+    // repeat it missed, as the window does.
     bool take_keys() {
+        const std::int64_t now = now_ns();
         bool keyed = false;
         for (int key = web_take_key(); key >= 0; key = web_take_key()) {
-            const std::uint16_t word = key_word_for(static_cast<std::uint8_t>(key & 0xFF),
-                                                    (key & 0x100) != 0, (key & 0x200) != 0);
-            if (!word) continue;
-            push_key(m, word);
-            keyed = true;
+            const auto scan = static_cast<std::uint8_t>(key & 0xFF);
+            if (key & key_release) {
+                repeats.release(scan);
+                continue;
+            }
+            keyed |= deliver(key, now);
+            if (key & key_held) {
+                repeats.press(scan, now);
+                held_key = key;
+            }
         }
+        for (auto due = repeats.next_repeat_ns(); due && repeats.take_due(now);
+             due = repeats.next_repeat_ns())
+            keyed |= deliver(held_key, *due);
         return keyed;
     }
 
+    bool deliver(int key, std::int64_t at_ns) {
+        const std::uint16_t word = key_word_for(static_cast<std::uint8_t>(key & 0xFF),
+                                                (key & key_shift) != 0, (key & key_caps) != 0);
+        if (!word) return false;
+        const std::uint32_t before = keys_waiting();
+        push_key(m, word);
+        if (keys_waiting() == before) return false; // the buffer was full: the BIOS drops it
+        key_times[keys_in++ % key_times_kept] = static_cast<double>(at_ns) / ns_per_ms;
+        return true;
+    }
+
+    std::uint32_t keys_waiting() const {
+        return (m.key_tail.load() - m.key_head.load()) % key_ring_slots;
+    }
+
+  public:
+    // Keys that went into the BIOS buffer so far, and those the programs read.
+    std::uint64_t keys_put() const { return keys_in; }
+    std::uint64_t keys_read() const { return keys_in - keys_waiting(); }
+    // The machine time (ms) at which key n (from 0) went in, or was due as a
+    // repeat; -1 for one not kept.
+    double key_time_ms(std::uint64_t n) const {
+        return n < keys_in && n + key_times_kept >= keys_in ? key_times[n % key_times_kept] : -1;
+    }
+
+  private:
     // Shows the screen if it changed, at most once a page frame (or now,
     // when the program ends). The screen (64 KiB) is compared only when the
     // program has run since the last look: sound wakes the page every few
@@ -151,6 +196,10 @@ class WebHost final : public Host {
     double origin_ms = 0;
     std::int64_t next_frame_ns = 0, next_audio_ns = 0;
     hosts::ScreenWatch seen;
+    hosts::KeyRepeat repeats;
+    int held_key = 0;
+    std::uint64_t keys_in = 0;
+    std::array<double, key_times_kept> key_times{};
     bool present_waiting = false;
     bool program_ran = true; // since the last look at the screen
     Frame composed;
@@ -188,6 +237,15 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_shown_palette() {
 }
 EMSCRIPTEN_KEEPALIVE double web_clock_origin_ms() {
     return vpc::the_web_host ? vpc::the_web_host->clock_origin_ms() : 0;
+}
+EMSCRIPTEN_KEEPALIVE double web_keys_put() {
+    return vpc::the_web_host ? static_cast<double>(vpc::the_web_host->keys_put()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE double web_keys_read() {
+    return vpc::the_web_host ? static_cast<double>(vpc::the_web_host->keys_read()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE double web_key_time_ms(double n) {
+    return vpc::the_web_host ? vpc::the_web_host->key_time_ms(static_cast<std::uint64_t>(n)) : -1;
 }
 }
 

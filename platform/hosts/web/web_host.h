@@ -8,8 +8,9 @@ extern "C" {
 // Sleeps at most ms milliseconds, giving the page its turn; a key, tap or
 // gamepad press from the page ends the sleep at once. ms <= 0 only yields.
 void web_wait(int ms);
-// The next key the page has for the machine: set-1 scan code in bits 0-7,
-// shift in bit 8, caps lock in bit 9; -1 when none waits.
+// The next key event the page has for the machine: set-1 scan code in bits
+// 0-7, shift in bit 8, caps lock in bit 9; bit 10 for a key that repeats while
+// held, bit 11 for the release of one; -1 when none waits.
 int web_take_key();
 // Shows a picture of width x height RGBA pixels on the page's canvas.
 void web_present(const std::uint8_t* rgba, int width, int height);
