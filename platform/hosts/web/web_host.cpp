@@ -112,8 +112,10 @@ class WebHost final : public Host {
     // it, at their next machine call; the screen stays as it was shown.
     void pause(bool on) {
         if (on == paused) return;
-        if (on) paused_at_ns = page_clock_ns();
-        else origin_ns += page_clock_ns() - paused_at_ns;
+        if (on)
+            paused_at_ns = page_clock_ns();
+        else
+            origin_ns += page_clock_ns() - paused_at_ns;
         paused = on;
     }
 
@@ -268,7 +270,8 @@ EMSCRIPTEN_KEEPALIVE void web_pause(int on) {
 }
 // The machine's time now, in ms.
 EMSCRIPTEN_KEEPALIVE double web_machine_ms() {
-    return vpc::the_web_host ? static_cast<double>(vpc::the_web_host->now_ns()) / vpc::ns_per_ms : 0;
+    return vpc::the_web_host ? static_cast<double>(vpc::the_web_host->now_ns()) / vpc::ns_per_ms
+                             : 0;
 }
 EMSCRIPTEN_KEEPALIVE double web_keys_put() {
     return vpc::the_web_host ? static_cast<double>(vpc::the_web_host->keys_put()) : 0;
