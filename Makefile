@@ -17,8 +17,8 @@ PLAY_PACKAGES := g++ cmake make pkgconf libpng-dev libadplug-dev libsdl2-dev
 # validators of the installed desktop files.
 TEST_PACKAGES := git libgtest-dev libgmock-dev libbenchmark-dev python3 python3-numpy sox \
 	xvfb xauth xdotool openbox imagemagick clang-format appstream desktop-file-utils
-# The Debian package and its checks.
-DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian git
+# The Debian package and its checks (it builds without root, so no fakeroot).
+DEB_PACKAGES := debhelper dpkg-dev lintian git
 
 # Only the benchmarks need a sound server of their own.
 BENCH_PACKAGES := pulseaudio pulseaudio-utils
