@@ -233,6 +233,24 @@ TEST_F(MazeWalk, ValuesFiveToEightAreFloor) {
     }
 }
 
+// Of the keys typed while Kitty stands still, only the last one read in a
+// pass acts: Up alone meets the wall above the start (a warning), Right
+// alone walks one cell.
+TEST_F(MazeWalk, OnlyTheLastKeyOfAPassActs) {
+    for (const bool right_last : {true, false}) {
+        SCOPED_TRACE(right_last ? "Up Right" : "Right Up");
+        Script s = to_first_level();
+        s.key("Space").wait(settle_ms);
+        s.key(right_last ? "Up" : "Right").key(right_last ? "Right" : "Up").wait(move_ms);
+        const std::string after = s.shot();
+        s.key("Esc").wait(settle_ms).key("Esc").wait(settle_ms);
+        ASSERT_EQ(run(s), 0);
+        const Shot a = load(dir, after);
+        EXPECT_EQ(bubble_up(a), !right_last) << "the wall warning";
+        EXPECT_TRUE(kitty_at(a, right_last ? 1 : 0, 5, 18));
+    }
+}
+
 TEST_F(MazeWalk, AMoveDrawsEightFramesAndDiscardsKeysTyped) {
     Script s = to_first_level();
     s.key("Space").wait(settle_ms);
