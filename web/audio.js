@@ -28,6 +28,7 @@ const QUIET_RUN = 32; // ...this many in a row: a correction there is not heard
 const SOUND_FIXES = 4; // at most this many samples held or dropped per quantum in sound
 const SKIP_PER_QUANTUM = 480000; // catching up at a stretch's start, at most 10 s a quantum
 const SETTLE_MS = 500; // the engine's start, when it fills its buffers, is not its clock's way
+const GAP_MS = 200; // quanta this far apart on the wall clock: the context was suspended
 const LEAP_MS = 20; // the audio clock this far ahead of its usual place (beyond a step) leaps
 
 // Windowed minimum over the last buckets of time.
@@ -69,6 +70,8 @@ class KittyOutput extends AudioWorkletProcessor {
     this.startedAt = null;
     this.leaping = false;
     this.lastAhead = -Infinity;
+    this.lastWall = Infinity;
+    this.stale = false;
     this.stats = { late: 0, lateSamples: 0, leaps: 0, events: 0 };
     this.toldAt = 0;
     this.reset(false);
@@ -106,7 +109,12 @@ class KittyOutput extends AudioWorkletProcessor {
     // Both clocks count milliseconds, the page's exactly and the wall's in
     // whole ones: the latest is closest.
     const zero = d.wall - d.pageMs;
+    // A later zero by more than the clocks' granularity: the machine stood
+    // still (the page's pause) while the wall clock went on. The audio clock
+    // stood with it, so only its place against the wall clock is new.
+    if (this.zeroWall !== null && zero > this.zeroWall + 5) this.clockLow.clear();
     this.zeroWall = this.zeroWall === null ? zero : Math.max(this.zeroWall, zero);
+    this.stale = false;
     new Uint8Array(this.r.memory.buffer, this.r.sound_events(), d.count * 16)
       .set(new Uint8Array(d.events, 0, d.count * 16));
     const times = new BigInt64Array(d.events, 0, d.count * 2);
@@ -171,7 +179,12 @@ class KittyOutput extends AudioWorkletProcessor {
     this.burstFrames += n;
     this.steps.add(-Math.min(this.burstFrames, 50 * this.msFrames), wall);
     this.step = -this.steps.value;
-    if (this.zeroWall === null) return false;
+    // Quanta far apart on the wall clock: the context was suspended (the
+    // page's pause). Until the machine's next hand-over tells where its
+    // clock stands, the audio clock is not compared with it.
+    if (wall - this.lastWall > GAP_MS) this.stale = true;
+    this.lastWall = wall;
+    if (this.zeroWall === null || this.stale) return false;
     const ahead = currentFrame - this.machineMs(wall) * this.msFrames;
     const last = this.lastAhead;
     this.lastAhead = ahead;
@@ -240,7 +253,7 @@ class KittyOutput extends AudioWorkletProcessor {
     // quiet, a few samples a quantum in sound).
     // Within the dead band the clock's reading wanders; nothing moves.
     const quiet = this.quietRun >= QUIET_RUN;
-    let fix = Math.round((currentFrame - this.target()) / this.rho - this.pos);
+    let fix = this.stale ? 0 : Math.round((currentFrame - this.target()) / this.rho - this.pos);
     if (Math.abs(fix) <= DEAD_BAND_MS * 48 || (fix > 0 && !quiet)) fix = 0;
     if (!quiet) fix = Math.max(-SOUND_FIXES, fix);
     this.play(out, Math.max(-n, Math.min(n, fix)));

@@ -1,5 +1,10 @@
 // For the page's tests and benchmarks: what the machine shows, heard and ran.
-import { soundCapture, soundLevel, soundState } from './sound.js';
+import { sound, soundCapture, soundLevel, soundState } from './sound.js';
+
+// Errors that reached the page uncaught, kept from the start.
+const errors = [];
+window.addEventListener('error', (e) => errors.push(String(e.error || e.message)));
+window.addEventListener('unhandledrejection', (e) => errors.push(String(e.reason)));
 
 export function installHooks(machine) {
   window.kitty = {
@@ -26,6 +31,12 @@ export function installHooks(machine) {
       return { put, read: m._web_keys_read(), times };
     },
     ended() { return machine.finished ? { code: machine.exitCode } : null; },
-    running() { return machine.accepting(); },
+    running() { return machine.module !== null && !machine.finished; },
+    paused() { return machine.paused; },
+    // The machine's clock, in ms.
+    machineMs() { return machine.module && machine.module._web_machine_ms ? machine.module._web_machine_ms() : null; },
+    // The page's audio context, so a test can suspend it as the system would.
+    audioContext() { return sound.ctx; },
+    errors() { return errors.slice(); },
   };
 }

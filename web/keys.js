@@ -70,10 +70,12 @@ export class Keys {
 }
 
 // The browser's keyboard into keys. page: { finished(), playAgain(),
-// firstGesture(), fullscreen() }.
+// firstGesture(word), fullscreen(), togglePause(), toggleMute() }. P and M
+// are the parent's and never reach the game; the keypad's Enter is Enter.
 export function listenKeyboard(keys, page) {
+  const isEnter = (e) => e.code === 'Enter' || e.code === 'NumpadEnter';
   window.addEventListener('keydown', (e) => {
-    if (e.code === 'F11' || (e.code === 'Enter' && e.altKey)) {
+    if (e.code === 'F11' || (isEnter(e) && e.altKey)) {
       e.preventDefault();
       if (!e.repeat) page.fullscreen();
       return;
@@ -82,13 +84,17 @@ export function listenKeyboard(keys, page) {
     const scan = SCAN[e.code];
     if (!scan) return;
     e.preventDefault(); // no scrolling, no page keys
-    if (page.finished()) {
-      if (e.code === 'Enter' || e.code === 'Space') page.playAgain();
+    if (e.code === 'KeyP' || e.code === 'KeyM') {
+      if (!e.repeat) (e.code === 'KeyP' ? page.togglePause : page.toggleMute)();
       return;
     }
-    if (e.repeat) return; // repeats are the PC's own
-    page.firstGesture();
+    if (page.finished()) {
+      if (isEnter(e) || e.code === 'Space') page.playAgain();
+      return;
+    }
+    if (e.repeat) return; // repeats are the machine's own
     const word = scan | (e.shiftKey ? SHIFT : 0) | (e.getModifierState('CapsLock') ? CAPS : 0);
+    page.firstGesture(word);
     keys.press('key:' + e.code, word);
   });
   window.addEventListener('keyup', (e) => keys.release('key:' + e.code));

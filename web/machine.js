@@ -1,17 +1,23 @@
 // The module's glue: what the module calls (platform/hosts/web/web_host.js),
-// its console, its settings and its start. The programs' waits sleep here
-// until their time, a key or a yield comes round.
+// its console, its settings, its start and its pause. The programs' waits
+// sleep here until their time, a key or a yield comes round.
 import * as audio from './sound.js';
 
 export class Machine {
   // canvas: where frames go; keys: the Keys waiting for the machine;
-  // onEnd(code): the program that powered the machine on ended.
-  constructor({ canvas, keys, onEnd }) {
+  // onReady(): the title is up and waits for its key; onEnd(code): the
+  // program that powered the machine on ended; onFail(error): the module
+  // failed to start or stopped on an error.
+  constructor({ canvas, keys, onReady, onEnd, onFail }) {
     this.canvas = canvas;
     this.screen2d = canvas.getContext('2d', { alpha: false });
     this.keys = keys;
+    this.onReady = onReady;
     this.onEnd = onEnd;
+    this.onFail = onFail;
     this.module = null;
+    this.ready = false;
+    this.paused = false;
     this.finished = false;
     this.exitCode = null;
     this.commands = [];
@@ -25,9 +31,9 @@ export class Machine {
     this.host = this.makeHost();
   }
 
-  // Takes keys now: a module runs and its program has not ended.
+  // Takes keys now: the title is up, the program has not ended, no pause.
   accepting() {
-    return this.module !== null && !this.finished;
+    return this.ready && !this.finished && !this.paused;
   }
 
   wakeNow() {
@@ -35,14 +41,37 @@ export class Machine {
     const w = this.wake;
     this.wake = null;
     clearTimeout(this.wakeTimer);
-    w();
+    try {
+      w();
+    } catch (e) {
+      // The program's exit unwinds through the wake-up as an ExitStatus:
+      // its end is programEnd's, nothing to report.
+      if (e && e.name === 'ExitStatus') return;
+      this.fail(e);
+      throw e;
+    }
+  }
+
+  fail(error) {
+    if (this.finished) return;
+    this.finished = true;
+    this.onFail(error);
+  }
+
+  // The machine stands still (its clock, its programs, the sound) or goes on.
+  pause(on) {
+    if (on === this.paused) return;
+    this.paused = on;
+    if (this.module && this.module._web_pause) this.module._web_pause(on ? 1 : 0);
+    audio.holdSound(on);
+    if (!on) this.wakeNow();
   }
 
   makeHost() {
     return {
       sleep: (ms, wakeUp) => {
         this.wake = wakeUp;
-        if (this.keys.waiting.length) this.wakeNow();
+        if (this.keys.waiting.length && !this.paused) this.wakeNow();
         else if (ms <= 0) this.yieldChannel.port2.postMessage(0);
         else this.wakeTimer = setTimeout(() => this.wakeNow(), ms);
       },
@@ -66,6 +95,13 @@ export class Machine {
       commandDone: (line, status) => {
         this.commands.push({ line, status });
         if (/catmenu\.pcx$/i.test(line) && status === 0) this.menuHash = this.module._web_screen_hash();
+        if (!this.ready) {
+          // The title picture is up: from here a key acts (and a pause
+          // asked for while the module loaded holds it).
+          this.ready = true;
+          if (this.paused) this.module._web_pause(1);
+          this.onReady();
+        }
       },
       programEnd: (code) => {
         this.finished = true;
@@ -91,8 +127,9 @@ export class Machine {
     return this.module ? this.module._web_screen_hash() : null;
   }
 
-  // Starts the module afresh: power on, the game, its title.
-  start() {
+  // Starts the module afresh on files (loader.js): power on, the game, its title.
+  start(files) {
+    this.ready = false;
     this.finished = false;
     this.exitCode = null;
     this.keys.clear();
@@ -101,17 +138,25 @@ export class Machine {
     this.menuHash = null;
     this.module = null;
     const extraFiles = window.kittyExtraFiles || {};
-    window.KittyModule({
+    const started = window.KittyModule({
       host: this.host,
       arguments: [],
       stdout: (byte) => this.consoleByte(byte),
       stderr: (byte) => this.consoleByte(byte),
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(files.code, imports).then((instance) => receive(instance, files.code),
+          (e) => this.fail(e));
+        return {};
+      },
+      getPreloadedPackage: () => files.data,
+      onAbort: (what) => this.fail(new Error(String(what))),
       preRun: [(m) => {
         this.module = m;
         Object.assign(m.ENV, settings());
         for (const [name, text] of Object.entries(extraFiles)) m.FS.writeFile('/' + name, text);
       }],
     });
+    if (started && started.catch) started.catch((e) => this.fail(e));
   }
 }
 

@@ -4,7 +4,8 @@
 // first gesture and hands the events over as the module gives them.
 
 const RATE = 48000;
-export const sound = { ctx: null, node: null, analyser: null, ready: false, told: null, captured: [] };
+export const sound = { ctx: null, node: null, output: null, analyser: null, ready: false, told: null,
+  captured: [], muted: false, held: false, lost: false }; // held: the page is paused, the context suspended on purpose
 
 // The renderer's module, fetched with the page so the first gesture does not wait.
 let rendererBytes = null;
@@ -28,13 +29,25 @@ export async function startSound() {
     sound.ctx = new Context({ latencyHint: 'interactive' }); // the worklet then converts
   }
   sound.ctx.resume();
+  if (sound.held) sound.ctx.suspend(); // started while the page is paused
+  // The system may suspend or interrupt the output (a call, another app):
+  // then the next tap or key resumes it (resumeSound).
+  sound.lost = true; // until it runs
+  sound.ctx.onstatechange = () => {
+    sound.lost = sound.ctx.state !== 'running' && !sound.held;
+  };
   try {
     const [wasm] = await Promise.all([rendererModule(), sound.ctx.audioWorklet.addModule('audio.js')]);
     sound.node = new AudioWorkletNode(sound.ctx, 'kitty-output', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
       processorOptions: { wasm },
     });
-    sound.node.connect(sound.ctx.destination);
+    // The worklet's output goes through the mute's gain; what the tests'
+    // tap on the graph reads is what leaves it.
+    sound.output = sound.ctx.createGain();
+    sound.output.gain.value = sound.muted ? 0 : 1;
+    sound.node.connect(sound.output);
+    sound.output.connect(sound.ctx.destination);
     // Events go to the worklet once it runs (it says so), not into a queue.
     sound.node.port.onmessage = (e) => {
       const d = e.data;
@@ -44,10 +57,34 @@ export async function startSound() {
     };
     sound.analyser = sound.ctx.createAnalyser();
     sound.analyser.fftSize = 4096;
-    sound.node.connect(sound.analyser);
+    sound.output.connect(sound.analyser);
   } catch (e) {
     console.warn('Kitty: no sound (' + e + ')');
   }
+}
+
+// True when the browser has Web Audio at all.
+export function soundPossible() {
+  return Boolean(window.AudioContext || window.webkitAudioContext);
+}
+
+// At a tap or key: a context that the system suspended or interrupted plays
+// again (one the page holds for its pause stays so).
+export function resumeSound() {
+  if (sound.lost && !sound.held) sound.ctx.resume().catch(() => {});
+}
+
+// The page's pause holds the audio clock with the machine's; its end lets both go on.
+export function holdSound(on) {
+  sound.held = on;
+  if (!sound.ctx) return;
+  if (on) sound.ctx.suspend().catch(() => {});
+  else sound.ctx.resume().catch(() => {});
+}
+
+export function muteSound(on) {
+  sound.muted = on;
+  if (sound.output) sound.output.gain.value = on ? 0 : 1;
 }
 
 // The module's hand-over (platform/hosts/web/web_host.js): count events of

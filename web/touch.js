@@ -12,7 +12,7 @@ function inside(p, box) {
   return p.x >= box.x0 && p.x < box.x1 && p.y >= box.y0 && p.y < box.y1;
 }
 
-// page: { stage, canvas, pad, keys, machine, firstGesture() }
+// page: { stage, canvas, pad, keys, machine, firstGesture(word) }
 export function listenTouch(page) {
   const { stage, canvas, pad, keys, machine } = page;
   let pointerStart = null;
@@ -30,26 +30,42 @@ export function listenTouch(page) {
     return SPACE;
   }
 
+  // A gesture is what one finger (or the mouse) does from down to up; once
+  // a second finger comes down it gives no key (a pinch, a two-finger
+  // swipe), until every finger is lifted.
+  const down = new Set();
+  let crowded = false;
   stage.addEventListener('pointerdown', (e) => {
     if (e.target.closest('button')) return;
     e.preventDefault();
     if (e.pointerType === 'touch') pad.hidden = false;
-    pointerStart = { x: e.clientX, y: e.clientY, id: e.pointerId };
+    down.add(e.pointerId);
+    if (down.size > 1) crowded = true;
+    else pointerStart = { x: e.clientX, y: e.clientY, id: e.pointerId };
   });
+  const lift = (e) => {
+    if (!down.delete(e.pointerId)) return false;
+    const alone = !crowded;
+    if (down.size === 0) crowded = false;
+    return alone;
+  };
   stage.addEventListener('pointerup', (e) => {
-    if (!pointerStart || pointerStart.id !== e.pointerId || machine.finished) return;
+    const alone = lift(e);
+    if (!alone || !pointerStart || pointerStart.id !== e.pointerId || machine.finished) return;
     const dx = e.clientX - pointerStart.x, dy = e.clientY - pointerStart.y;
     pointerStart = null;
-    page.firstGesture();
-    if (Math.max(Math.abs(dx), Math.abs(dy)) >= SWIPE_CSS_PX) {
-      keys.push(Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? RIGHT : LEFT) : (dy > 0 ? DOWN : UP));
-    } else {
-      keys.push(tapKey(e));
-    }
+    const key = Math.max(Math.abs(dx), Math.abs(dy)) >= SWIPE_CSS_PX
+      ? (Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? RIGHT : LEFT) : (dy > 0 ? DOWN : UP))
+      : tapKey(e);
+    page.firstGesture(key);
+    keys.push(key);
   });
-  stage.addEventListener('pointercancel', () => { pointerStart = null; });
+  stage.addEventListener('pointercancel', (e) => {
+    lift(e);
+    pointerStart = null;
+  });
   for (const type of ['touchstart', 'touchmove', 'gesturestart', 'dblclick', 'contextmenu'])
-    document.addEventListener(type, (e) => { if (!e.target.closest('#ended')) e.preventDefault(); },
+    document.addEventListener(type, (e) => { if (!e.target.closest('#ended, .controls')) e.preventDefault(); },
       { passive: false });
 
   // The on-screen arrows, shown on touch screens.
@@ -59,7 +75,7 @@ export function listenTouch(page) {
     button.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       e.stopPropagation();
-      page.firstGesture();
+      page.firstGesture(Number(button.dataset.scan));
       button.classList.add('held');
       button.setPointerCapture(e.pointerId);
       keys.press(id, Number(button.dataset.scan));

@@ -126,6 +126,11 @@ class PuppeteerPage {
     this.page = page;
   }
   goto(url) { return this.page.goto(url); }
+  // A new size of the same device: the page stays as it is.
+  resize(width, height) {
+    const v = this.page.viewport();
+    return this.page.setViewport({ ...v, width, height });
+  }
   evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
   key(code) { return this.page.keyboard.press(code); }
   keyDown(code) { return this.page.keyboard.down(code); }

@@ -9,14 +9,14 @@ eachEngine('the page', (fx) => {
   test('opens on the title from the in-module viewer and waits for a first click', async () => {
     const page = await h.open(fx.browser, fx.server, { settings, files });
     await h.waitScreen(page, fx.shots.title, 'the title');
-    assert.ok(await h.box(page, '#prompt'), 'the prompt shows');
-    assert.match(await h.text(page, '#prompt'), /Tap or press a key to play/);
+    assert.ok(await h.box(page, '#status'), 'the prompt shows');
+    assert.match(await h.text(page, '#status'), /Tap or press a key to play/);
     assert.deepEqual(await page.evaluate(() => window.kitty.commands()),
       [{ line: 'picview cattitle.pcx', status: 0 }]);
 
     await page.click(640, 400); // the first click is the title's key too
     await h.waitScreen(page, fx.shots.menu, 'the menu');
-    assert.equal(await h.box(page, '#prompt'), null);
+    assert.equal(await h.box(page, '#status'), null);
     assert.deepEqual((await page.evaluate(() => window.kitty.commands()))[1],
       { line: 'picview catmenu.pcx', status: 0 });
     await page.close();
@@ -30,6 +30,7 @@ eachEngine('the page', (fx) => {
     await page.key('KeyQ');
     await h.waitFor(page, () => window.kitty.ended() !== null, 'the end');
     assert.deepEqual(await page.evaluate(() => window.kitty.ended()), { code: 0 });
+    assert.deepEqual(await page.evaluate(() => window.kitty.errors()), [], 'a normal end throws nothing');
     const again = await h.box(page, '#again');
     assert.ok(again, 'Play again shows');
     const last = await h.frame(page);

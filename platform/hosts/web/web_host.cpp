@@ -65,11 +65,16 @@ class WebHost final : public Host {
     }
     ~WebHost() override { the_web_host = nullptr; }
 
+    // Machine time: the page's clock since power on, less the time paused
+    // (virtual in a headless machine).
     std::int64_t now_ns() override {
-        return virtual_time ? pushed_ns : std::max(page_clock_ns() - origin_ns, pushed_ns);
+        if (virtual_time) return pushed_ns;
+        const std::int64_t page = paused ? paused_at_ns : page_clock_ns();
+        return std::max(page - origin_ns, pushed_ns);
     }
 
     void on_call() override {
+        if (paused) wait_while_paused();
         const std::int64_t now = now_ns();
         pushed_ns = now + machine_call_ns;
         // A program busy for long hands its sound over as it goes, so that
@@ -110,6 +115,7 @@ class WebHost final : public Host {
             return;
         }
         for (;;) {
+            if (paused) wait_while_paused();
             std::int64_t now = now_ns();
             if (take_keys()) return; // a key: the program wants to see it now
             present_if_changed(now);
@@ -138,11 +144,30 @@ class WebHost final : public Host {
 
     void sound_backlog() override { audio.collect(); }
 
+    // The page's pause: machine time stands still, and the programs with
+    // it, at their next machine call; the screen stays as it was shown.
+    void pause(bool on) {
+        if (on == paused) return;
+        if (on)
+            paused_at_ns = page_clock_ns();
+        else
+            origin_ns += page_clock_ns() - paused_at_ns;
+        paused = on;
+    }
+
     const Frame& shown() const { return composed; }
     // The page's clock (performance.now) at machine time 0.
     double clock_origin_ms() const { return origin_ms; }
 
   private:
+    // Gives the page its turn until it ends the pause (which wakes us).
+    void wait_while_paused() {
+        program_ran = true;
+        present_if_changed(now_ns(), true);
+        while (paused) web_wait(1000);
+        last_yield_ns = now_ns();
+    }
+
     // Every stretch the program runs ends here: what it sounded goes to the
     // page before the page has its turn.
     void yield(int ms) {
@@ -236,6 +261,8 @@ class WebHost final : public Host {
     bool sound_ready = false; // in virtual time: the page plays
     std::int64_t last_page_turn_ns = 0;
     std::int64_t origin_ns = 0, pushed_ns = 0, last_yield_ns = 0;
+    bool paused = false;
+    std::int64_t paused_at_ns = 0;
     double origin_ms = 0;
     std::int64_t next_frame_ns = 0, next_audio_ns = 0;
     hosts::ScreenWatch seen;
@@ -288,6 +315,14 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_shown_palette() {
 }
 EMSCRIPTEN_KEEPALIVE double web_clock_origin_ms() {
     return vpc::the_web_host ? vpc::the_web_host->clock_origin_ms() : 0;
+}
+EMSCRIPTEN_KEEPALIVE void web_pause(int on) {
+    if (vpc::the_web_host) vpc::the_web_host->pause(on != 0);
+}
+// The machine's time now, in ms.
+EMSCRIPTEN_KEEPALIVE double web_machine_ms() {
+    return vpc::the_web_host ? static_cast<double>(vpc::the_web_host->now_ns()) / vpc::ns_per_ms
+                             : 0;
 }
 EMSCRIPTEN_KEEPALIVE double web_keys_put() {
     return vpc::the_web_host ? static_cast<double>(vpc::the_web_host->keys_put()) : 0;
