@@ -126,9 +126,11 @@ export function soundState() {
 // started at, -1 where the lag was being corrected there), the quantum's
 // length and the context's rate.
 export const soundCapture = {
-  start() {
+  start() { // false until the worklet runs
+    if (!sound.ready) return false;
     sound.captured = [];
     sound.node.port.postMessage({ capture: true });
+    return true;
   },
   take() {
     const parts = sound.captured;

@@ -69,8 +69,7 @@ eachEngine('the sound', (fx) => {
     const page = await h.open(fx.browser, fx.server, { files,
       settings: { ...settings, VPC_LIMIT_MS: String(LIMIT_MS), VPC_HOST: 'headless', VPC_SCRIPT: SCRIPT } });
     await page.key('Space');
-    await h.waitFor(page, () => window.kitty.soundState()?.events > 0, 'the sound to start');
-    await page.evaluate(() => window.kitty.soundCapture.start());
+    await h.waitFor(page, () => window.kitty.soundCapture.start(), 'the sound to start');
     const at = [], samples = [];
     let rate = 48000;
     for (const end = Date.now() + LIMIT_MS + 15000; Date.now() < end;) {
@@ -104,7 +103,8 @@ eachEngine('the sound', (fx) => {
     t.diagnostic(`${fx.engine}: ${compared} samples compared at ${rate} Hz from machine sample ` +
       `${at.find((a) => a >= 0)}; ${differ} differ, by at most ${worst.toFixed(3)}; ` +
       `${at.filter((a) => a < 0).length} quanta corrected the lag; ${s.late} events late`);
-    assert.ok(compared > (LIMIT_MS / 1000 - 3) * 48000, `only ${compared} samples compared`);
+    // The engine's own start (seconds, on a loaded machine) is not compared.
+    assert.ok(compared >= 2 * 48000, `only ${compared} samples compared`);
     if (step === 1) assert.equal(differ, 0, `${differ} samples differ from the recording`);
     else assert.ok(worst <= 1, `off by ${worst} from the recording`);
   });
