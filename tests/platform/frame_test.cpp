@@ -88,7 +88,9 @@ TEST(Frame, TheCursorReachesEveryEdgeCell) {
                 }
         }
         EXPECT_EQ(changed, under) << c.column << "," << c.row;
-        if (c.drawn) EXPECT_GT(changed, 0u) << c.column << "," << c.row;
+        if (c.drawn) {
+            EXPECT_GT(changed, 0u) << c.column << "," << c.row;
+        }
     }
 }
 
