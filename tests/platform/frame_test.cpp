@@ -94,4 +94,24 @@ TEST(Frame, TheCursorReachesEveryEdgeCell) {
     }
 }
 
+// The font the text screen is drawn in keeps its glyphs whole to their
+// edges: the first and last row and column of the cell.
+TEST(RomFont, GlyphsKeepTheirEdgeRowsAndColumns) {
+    struct Case {
+        char code;
+        int row;
+        std::uint8_t bits;
+    };
+    const Case cases[] = {
+        {'!', 0, 0x18}, // ...##...
+        {'#', 2, 0xFE}, // #######.
+        {'*', 3, 0xFF}, // ########
+        {'_', 7, 0xFF}, // ########
+    };
+    const std::uint8_t* font = vpc::rom_font_8x8();
+    for (const Case& c : cases)
+        EXPECT_EQ(font[static_cast<std::uint8_t>(c.code) * 8 + c.row], c.bits)
+            << c.code << " row " << c.row;
+}
+
 } // namespace
