@@ -262,6 +262,14 @@ class KittyOutput extends AudioWorkletProcessor {
     // Within the dead band the clock's reading wanders; nothing moves.
     const quiet = this.quietRun >= QUIET_RUN;
     let fix = this.stale ? 0 : Math.round((currentFrame - this.target()) / this.rho - this.pos);
+    // Far ahead of its place (an audio clock that runs ahead of the wall
+    // clock for a while, as WebKit's does as it starts), the stretch holds
+    // at once: nothing of the machine's future is rendered.
+    if (fix < -FAR_MS * 48) {
+      out.fill(0);
+      this.offset = currentFrame + n - this.pos * this.rho;
+      return true;
+    }
     // Far behind (after the audio thread was starved, say), samples go even
     // in sound, a few a quantum; else only in quiet.
     if (Math.abs(fix) <= DEAD_BAND_MS * 48 || (fix > 0 && !quiet && fix < FAR_MS * 48)) fix = 0;
