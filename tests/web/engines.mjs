@@ -183,10 +183,13 @@ async function launchWebKit() {
       if (i > 100) throw new Error('WebKitWebDriver did not start: install Debian\'s webkit2gtk-driver');
       await sleep(50);
     }
+    let current = null; // WebKitWebDriver runs one session at a time
     return {
       engine: 'webkit',
       async newPage(device) {
+        await current?.quit();
         const wd = new WebDriver(base);
+        current = wd;
         await wd.start({ browserName: 'MiniBrowser',
           'webkitgtk:browserOptions': { binary: minibrowser, args: ['--automation'] } });
         const page = new WebKitPage(wd);
