@@ -20,8 +20,10 @@ TEST_PACKAGES := git libgtest-dev libgmock-dev libbenchmark-dev python3 python3-
 # The Debian package and its checks (it builds without root, so no fakeroot).
 DEB_PACKAGES := debhelper dpkg-dev lintian git
 
-# Only the benchmarks need a sound server of their own.
+# The benchmarks need a sound server of their own, and so does the window
+# test that stops and restarts one.
 BENCH_PACKAGES := pulseaudio pulseaudio-utils
+TEST_PACKAGES += $(BENCH_PACKAGES)
 # The fuzz targets are built by clang, for its libFuzzer.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 

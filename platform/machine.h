@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ bool first_program();
 int close_code();
 // The descriptor of the machine's memory; run_command hands it to its child.
 int machine_fd();
+// What the machine was made with, as this program found it at power on:
+// the time limit (0: none) and the calendar at machine time 0.
+std::int64_t limit_ns();
+std::int64_t epoch_seconds();
 // The machine's settings, as read at power on (first program only; the
 // programs it starts read none).
 const Settings& settings();
@@ -80,10 +85,16 @@ std::int64_t next_tick_ns();
 // ---- script (recording/script.cpp)
 // Parses a timeline into the machine; false and a message on a bad token.
 bool parse_script(MachineState& m, std::string_view text, std::string& error);
-// The next event of the timeline not yet serviced, or nullptr at its end.
-// Any program of the machine can write the shared block, so its position
-// and count are brought into the timeline's range first.
-const ScriptEvent* next_script_event(MachineState& m);
+// The next event of the timeline not yet serviced, copied out of the
+// shared block (any program of the machine can write it), with its place;
+// nothing at the timeline's end, or when its position is out of range.
+struct NextScriptEvent {
+    std::int32_t index;
+    ScriptEvent event;
+};
+std::optional<NextScriptEvent> next_script_event(const MachineState& m);
+// The event at index has been serviced: the timeline goes on after it.
+void script_event_done(MachineState& m, std::int32_t index);
 // A shot event's file name, bounded by the names table.
 std::string script_shot_name(const MachineState& m, const ScriptEvent& event);
 // The key word a script key name gives ("Enter", "F1", "q", "Q", ...); 0 if none.
@@ -92,6 +103,10 @@ std::uint16_t key_word_for_name(std::string_view name);
 // ---- console (devices/console.cpp)
 void console_start();
 void console_drain();
+// The program ends: a last drain, then standard output and error go straight
+// to the terminal, and a program still printing into the console (one the
+// interpreter left running) finds it closed.
+void console_close();
 void console_write(std::string_view bytes); // onto the machine screen only
 void terminal_error(std::string_view line); // one line on the original error output
 

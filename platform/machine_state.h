@@ -40,7 +40,7 @@ struct MachineState {
     std::uint32_t magic;
     std::int32_t owner_pid;
     HostKind host_kind;
-    bool fm_present;
+    std::uint8_t fm_present; // 0 or 1: no field of the block is a bool, so none can hold a bad one
 
     // ---- video
     std::uint8_t mode;
@@ -55,12 +55,12 @@ struct MachineState {
     std::atomic<std::uint32_t> key_head, key_tail; // head: next to read; tail: next free
 
     // ---- time
-    std::atomic<std::int64_t> clock_ns; // headless machine time
-    std::int64_t real_clock_origin_ns;  // CLOCK_MONOTONIC at power on (window hosts)
-    std::int64_t epoch_seconds;         // calendar time at machine time 0
-    std::int64_t limit_ns;              // 0: no limit
-    std::atomic<bool> limit_reported;   // the limit's message is printed once per machine
-    std::atomic<bool> output_failed;    // a shot or the recording could not be written
+    std::atomic<std::int64_t> clock_ns;       // headless machine time
+    std::int64_t real_clock_origin_ns;        // CLOCK_MONOTONIC at power on (window hosts)
+    std::int64_t epoch_seconds;               // calendar time at machine time 0
+    std::int64_t limit_ns;                    // 0: no limit
+    std::atomic<std::uint8_t> limit_reported; // the limit's message is printed once per machine
+    std::atomic<std::uint8_t> output_failed;  // a shot or the recording could not be written
 
     // ---- headless script timeline
     std::int32_t script_count, script_next;
@@ -78,5 +78,16 @@ struct MachineState {
 };
 
 constexpr std::uint32_t machine_magic = 0x4B495459; // "KITY"
+
+// Any program of the user can write the block while we read it. A field
+// that steers an index, a count, a cursor or a time is read once into a
+// copy with read_once (so no later use sees another value), the copy is
+// checked, and only the copy is used; write_once stores a field whole.
+template <class T> T read_once(const T& field) {
+    return __atomic_load_n(&field, __ATOMIC_RELAXED);
+}
+template <class T> void write_once(T& field, T value) {
+    __atomic_store_n(&field, value, __ATOMIC_RELAXED);
+}
 
 } // namespace vpc

@@ -3,7 +3,8 @@
 time in the maze walk, the music and the machine's devices, rebuilds, and
 runs the fast tests; a mutant that every test survives is reported.
 
-    tests/mutate.py [--build DIR] [--jobs N] [--only SUBSTRING] [--list]
+    tests/mutate.py [--build DIR] [--jobs N] [--only SUBSTRING] [--list] [--slow]
+                    [--resume LOG] [--again REPORT]
 
 The sources are copied (as tracked, with any local edits) into DIR/src and
 built in DIR/build, so the working tree stays untouched and usable. Kinds of
@@ -130,6 +131,8 @@ def main():
     ap.add_argument("--jobs", default=os.environ.get("JOBS", "4"))
     ap.add_argument("--only", default="", help="only files whose path contains this")
     ap.add_argument("--list", action="store_true", help="only count and list the mutants")
+    ap.add_argument("--slow", action="store_true",
+                    help="run the slow tests too (all but the window's)")
     ap.add_argument("--resume", metavar="LOG",
                     help="take the verdicts a stopped run printed into LOG as they stand")
     ap.add_argument("--again", metavar="REPORT",
@@ -183,7 +186,7 @@ def main():
             parts = row.split()
             if len(parts) == 3:
                 times[parts[0]] = float(parts[2])
-    fast = [n for n in names if times.get(n, 0) <= FAST_LIMIT_S]
+    fast = [n for n in names if args.slow or times.get(n, 0) <= FAST_LIMIT_S]
     print(f"fast tests: {len(fast)} of {len(names)} (each under {FAST_LIMIT_S} s)")
 
     def fast_regex(rel):
@@ -228,7 +231,7 @@ def main():
             elif read_all(objects) == before:
                 verdict = "equivalent"
             else:
-                tests = run(["ctest", "--test-dir", build, "-j", args.jobs, "--stop-on-failure", "--timeout", "15",
+                tests = run(["ctest", "--test-dir", build, "-j", args.jobs, "--stop-on-failure", "--timeout", "40" if args.slow else "15",
                              "--repeat", "until-pass:2",
                              "-R", fast_regex(rel)])
                 verdict = "lived" if tests.returncode == 0 else "killed"

@@ -16,6 +16,7 @@ ended at the menu.
 """
 import collections
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -126,6 +127,9 @@ class Game:
         self.program, self.data_dir, self.work = program, data_dir, work
 
     def run(self, script):
+        # No shot of an earlier run can stand in for one this run did not take.
+        for name in os.listdir(self.work):
+            os.remove(os.path.join(self.work, name))
         env = {k: v for k, v in os.environ.items() if not k.startswith("VPC_")}
         env.update(VPC_HOST="headless", VPC_EPOCH=EPOCH, VPC_SCRIPT=script, VPC_LIMIT_MS="3600000")
         done = subprocess.run(
@@ -168,9 +172,8 @@ def after_level(n, reward_shot=None):
     return out
 
 
-def play(program, data_dir, shots_dir=None):
+def play(program, data_dir, work, shots_dir=None):
     mazes = read_mazes(os.path.join(data_dir, "maze.txt"))
-    work = tempfile.mkdtemp(prefix="whole-game-")
     game = Game(program, data_dir, work)
     script = ["+1000"]
     if shots_dir:
@@ -221,7 +224,14 @@ def main():
     if len(sys.argv) not in (3, 4):
         print(__doc__.strip().split("\n\n")[1], file=sys.stderr)
         return 2
-    fault = play(os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3] if len(sys.argv) == 4 else None)
+    work = tempfile.mkdtemp(prefix="whole-game-")
+    try:
+        shots = sys.argv[3] if len(sys.argv) == 4 else None
+        fault = play(os.path.abspath(sys.argv[1]), sys.argv[2], work, shots)
+    except (OSError, ValueError) as error:
+        fault = str(error)
+    finally:
+        shutil.rmtree(work)
     if fault:
         print("whole game: " + fault)
         return 1

@@ -4,7 +4,7 @@
 #include "platform/machine.h"
 #include "platform/vpc.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <span>
 #include <unistd.h>
 
 // Present when a sanitizer is linked in: where its reports go.
@@ -22,8 +23,15 @@ namespace vpc::detail {
 namespace {
 
 constexpr int pipe_bytes = 1 << 20; // a program may print this much between machine calls
+// One drain takes at most what the pipe holds: a program's own output
+// between two idle points comes out whole, and a child that prints for ever
+// cannot keep the drain from returning to the machine's clock, its limit
+// and the window's close.
+constexpr std::size_t drain_bytes = pipe_bytes;
 
 int console_read_fd = -1;
+// The terminal, as the first program found it; read from the machine once.
+int terminal_out = -1, terminal_err = STDERR_FILENO;
 
 void write_all(int fd, const char* data, std::size_t size) {
     while (fd >= 0 && size > 0) {
@@ -35,12 +43,39 @@ void write_all(int fd, const char* data, std::size_t size) {
     }
 }
 
+// Reads what the pipe holds, up to drain_bytes, into buffer; each block read
+// goes on to the terminal, and to the screen unless to_screen is false.
+std::size_t drain(std::span<char> buffer, bool to_screen) {
+    std::size_t total = 0;
+    while (console_read_fd >= 0 && total < buffer.size()) {
+        const ssize_t n = read(console_read_fd, buffer.data() + total, buffer.size() - total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        write_all(terminal_out, buffer.data() + total, static_cast<std::size_t>(n));
+        total += static_cast<std::size_t>(n);
+    }
+    if (to_screen && total > 0) console_write({buffer.data(), total});
+    return total;
+}
+
 // A program that dies of a signal still shows what it printed last (an
 // assertion, say): drain the pipe, then die as it would have.
 void drain_and_die(int signal_number) {
     console_drain();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
+}
+
+// After a sanitizer's report only the terminal is written: the screen's
+// code may be what the report is about, and running it again would report
+// again.
+void drain_to_terminal() {
+    static char buffer[64 * 1024];
+    for (std::size_t left = drain_bytes; left > 0;) {
+        const std::size_t n = drain({buffer, std::min(left, sizeof buffer)}, false);
+        if (n == 0) return;
+        left -= n;
+    }
 }
 
 // What the program printed before a sanitizer's report must not be lost:
@@ -58,7 +93,7 @@ void drain_at_sanitizer_death() {
         using SetDeathCallback = void (*)(void (*)());
         if (auto set_death =
                 reinterpret_cast<SetDeathCallback>(dlsym(object, "__sanitizer_set_death_callback")))
-            set_death(console_drain);
+            set_death(drain_to_terminal);
         dlclose(object);
         return 0;
     };
@@ -76,7 +111,7 @@ void keep_last_words() {
     // the terminal; it reads its settings at start, so the descriptor holds.
     if (__sanitizer_set_report_fd)
         __sanitizer_set_report_fd(
-            reinterpret_cast<void*>(static_cast<std::intptr_t>(machine().terminal_err_fd)));
+            reinterpret_cast<void*>(static_cast<std::intptr_t>(terminal_err)));
     drain_at_sanitizer_death();
 }
 
@@ -90,6 +125,9 @@ void console_start() {
         m.terminal_out_fd = dup(STDOUT_FILENO);
         m.terminal_err_fd = dup(STDERR_FILENO);
     }
+    terminal_out = read_once(m.terminal_out_fd);
+    terminal_err = read_once(m.terminal_err_fd);
+    if (terminal_err < 0) terminal_err = STDERR_FILENO;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return; // console stays on the terminal only
     fcntl(ends[0], F_SETPIPE_SZ, pipe_bytes);
@@ -105,21 +143,23 @@ void console_start() {
 }
 
 void console_drain() {
+    // Static storage that is never destroyed: the exit handlers drain too.
+    static char buffer[drain_bytes];
+    drain(buffer, true);
+}
+
+void console_close() {
     if (console_read_fd < 0) return;
-    std::array<char, 4096> buffer;
-    for (;;) {
-        ssize_t n = read(console_read_fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
-        write_all(machine().terminal_out_fd, bytes.data(), bytes.size());
-        console_write(bytes);
-    }
+    console_drain();
+    std::fflush(nullptr);
+    if (terminal_out >= 0) dup2(terminal_out, STDOUT_FILENO);
+    dup2(terminal_err, STDERR_FILENO);
+    close(console_read_fd);
+    console_read_fd = -1;
 }
 
 void terminal_error(std::string_view line) {
-    int fd = machine().terminal_err_fd >= 0 ? machine().terminal_err_fd : STDERR_FILENO;
-    write_all(fd, line.data(), line.size());
+    write_all(terminal_err, line.data(), line.size());
 }
 
 } // namespace vpc::detail

@@ -32,7 +32,7 @@ void compose_graphics(const MachineState& m, Frame& frame) {
 
 // The cursor is read once: a program of the machine may move it meanwhile.
 void draw_cursor(const MachineState& m, Frame& frame) {
-    const int row = m.cursor_row, column = m.cursor_column;
+    const int row = read_once(m.cursor_row), column = read_once(m.cursor_column);
     if (column < 0 || column >= text_columns || row < 0 || row >= text_rows) return;
     const std::size_t cell = (row * text_columns + column) * 2;
     const std::uint8_t fg = m.text[cell + 1] & 0x0F;

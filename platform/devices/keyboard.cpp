@@ -100,12 +100,17 @@ bool key_waiting() {
 std::uint16_t read_key() {
     detail::machine_call();
     MachineState& m = detail::machine();
-    while (ring_empty(m)) detail::idle_until(detail::next_event_ns());
-    std::uint32_t head = slot(m.key_head.load());
-    std::uint16_t word = m.keys[head];
-    m.key_head.store(slot(head + 1));
-    detail::note_happening();
-    return word;
+    for (;;) {
+        // The head is read once: the key taken is the one in the slot looked at.
+        const std::uint32_t head = slot(m.key_head.load());
+        if (head != slot(m.key_tail.load())) {
+            const std::uint16_t word = m.keys[head];
+            m.key_head.store(slot(head + 1));
+            detail::note_happening();
+            return word;
+        }
+        detail::idle_until(detail::next_event_ns());
+    }
 }
 
 } // namespace vpc

@@ -3,6 +3,7 @@
 #include "platform/vpc.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace vpc::detail {
@@ -16,6 +17,15 @@ constexpr std::uint8_t empty_bus = 0xFF; // what an unanswered port read sees
 // The queue is full and the consumer is elsewhere (the window's audio thread,
 // or the parent waiting for us): give it this long to make room.
 constexpr auto full_queue_patience = std::chrono::seconds(2);
+
+// The card's latch, status and timers live in the shared block: they are
+// copied out once, and the copy is brought into range before it is used.
+sound::OplPorts read_card(const MachineState& m, std::int64_t now_ns) {
+    sound::OplPorts card;
+    std::memcpy(&card, &m.opl, sizeof card);
+    card.keep_in_range(now_ns);
+    return card;
+}
 
 } // namespace
 
@@ -61,7 +71,7 @@ bool pop_sound_event(MachineState& m, sound::Event& event) {
 }
 
 bool machine_has_fm(const MachineState& m) {
-    return m.fm_present;
+    return read_once(m.fm_present) != 0;
 }
 
 void speaker_tone(unsigned hz) {
@@ -87,21 +97,23 @@ void port_out(std::uint16_t port, std::uint8_t value) {
     machine_call();
     note_happening();
     MachineState& m = machine();
-    if (!m.fm_present) return;
+    if (!machine_has_fm(m) || (port != port_index && port != port_data)) return;
+    const std::int64_t now = host().now_ns();
+    sound::OplPorts card = read_card(m, now);
     if (port == port_index) {
-        m.opl.write_index(value);
-    } else if (port == port_data) {
-        std::int64_t now = host().now_ns();
-        m.opl.write_data(value, now);
-        push_sound_event({now, sound::EventKind::opl_write, m.opl.index(), value});
+        card.write_index(value);
+    } else {
+        card.write_data(value, now);
+        push_sound_event({now, sound::EventKind::opl_write, card.index(), value});
     }
+    std::memcpy(&m.opl, &card, sizeof card);
 }
 
 std::uint8_t port_in(std::uint16_t port) {
     machine_call();
-    MachineState& m = machine();
-    if (m.fm_present && port == port_index) return m.opl.read_status(host().now_ns());
-    return empty_bus;
+    if (!machine_has_fm(machine()) || port != port_index) return empty_bus;
+    const std::int64_t now = host().now_ns();
+    return read_card(machine(), now).read_status(now);
 }
 
 } // namespace vpc

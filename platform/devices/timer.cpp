@@ -90,7 +90,7 @@ void delay_ms(unsigned ms) {
 
 std::int64_t calendar_seconds() {
     machine_call();
-    return machine().epoch_seconds + host().now_ns() / ns_per_second;
+    return epoch_seconds() + host().now_ns() / ns_per_second;
 }
 
 } // namespace vpc

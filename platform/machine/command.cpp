@@ -74,7 +74,7 @@ int run_command(const char* command_line) {
     std::int64_t seen_clock = detail::host().now_ns();
     auto seen_at = real_now();
     std::optional<std::chrono::steady_clock::time_point> limit_seen;
-    const std::int64_t limit_ns = detail::machine().limit_ns;
+    const std::int64_t limit_ns = detail::limit_ns();
     for (;;) {
         pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child) break;

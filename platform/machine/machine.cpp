@@ -4,6 +4,7 @@
 #include "platform/time_base.h"
 #include "platform/vpc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -31,7 +33,13 @@ bool closed = false;
 bool servicing = false; // a tick handler that makes machine calls must not recurse
 int code_on_close = 0;
 
-Settings the_settings;               // in the first program: the machine's settings
+Settings the_settings; // in the first program: the machine's settings
+// What the machine was made with, copied out of the shared block once at
+// power on (another program could write the block later) and brought into
+// range: only these copies are used.
+std::int64_t the_limit_ns = 0;
+std::int64_t the_epoch_seconds = 0;
+
 constexpr int exit_code_limit = 124; // as timeout(1) reports a run it stopped
 constexpr int exit_code_output = 2;  // as for the machine's other failures
 bool own_output_failed = false;
@@ -121,11 +129,12 @@ void write_final_shot() {
 int close_down(int code) {
     if (closed || !state) return code;
     closed = true;
-    console_drain();
+    // What was printed so far is shown, and nothing after it: the final shot
+    // and the terminal agree, even with a program left printing behind us.
+    console_close();
     write_final_shot();
     if (the_host) the_host->close(code);
-    console_drain();
-    const bool lost = is_first ? state->output_failed.load() : own_output_failed;
+    const bool lost = is_first ? state->output_failed.load() != 0 : own_output_failed;
     return code == 0 && lost ? exit_code_output : code;
 }
 
@@ -158,35 +167,41 @@ const Settings& settings() {
 int close_code() {
     return code_on_close;
 }
+std::int64_t limit_ns() {
+    return the_limit_ns;
+}
+std::int64_t epoch_seconds() {
+    return the_epoch_seconds;
+}
 
 void service() {
     if (servicing || closed) return;
     servicing = true;
     MachineState& m = *state;
     std::int64_t now = the_host->now_ns();
-    while (const ScriptEvent* next = next_script_event(m)) {
-        if (next->time_ns > now) break;
-        const ScriptEvent event = *next;
-        ++m.script_next;
+    while (const std::optional<NextScriptEvent> next = next_script_event(m)) {
+        const ScriptEvent& event = next->event;
+        if (event.time_ns > now) break;
+        script_event_done(m, next->index);
         if (event.kind == ScriptKind::key) {
             push_key(m, event.key_word);
-        } else {
+        } else if (event.kind == ScriptKind::shot) {
             console_drain(); // the shot shows what was printed before it
             write_shot(m, script_shot_name(m, event));
-        }
+        } // any other kind was scribbled over: dropped
     }
     deliver_due_ticks(now);
     servicing = false;
-    if (m.limit_ns > 0 && the_host->now_ns() >= m.limit_ns) stop_at_limit();
+    if (the_limit_ns > 0 && the_host->now_ns() >= the_limit_ns) stop_at_limit();
 }
 
 void stop_at_limit() {
     std::string line =
-        "vpc: machine time limit of " + std::to_string(state->limit_ns / 1000000) + " ms reached\n";
+        "vpc: machine time limit of " + std::to_string(the_limit_ns / ns_per_ms) + " ms reached\n";
     console_drain();
     // A child that stopped at the limit said so already; its parent, past
     // the limit too, stops quietly.
-    if (!state->limit_reported.exchange(true)) terminal_error(line);
+    if (state->limit_reported.exchange(1) == 0) terminal_error(line);
     close_down(exit_code_limit);
     std::fflush(nullptr);
     std::_Exit(exit_code_limit);
@@ -195,7 +210,7 @@ void stop_at_limit() {
 void output_failed(const std::string& what, const std::string& reason) {
     terminal_error("vpc: " + what + ": " + reason + "\n");
     own_output_failed = true;
-    state->output_failed = true;
+    state->output_failed = 1;
 }
 
 void machine_call() {
@@ -210,8 +225,9 @@ void machine_call() {
 std::int64_t next_event_ns() {
     MachineState& m = *state;
     std::int64_t next = next_tick_ns();
-    if (const ScriptEvent* event = next_script_event(m)) next = std::min(next, event->time_ns);
-    if (m.limit_ns > 0) next = std::min(next, m.limit_ns);
+    if (const std::optional<NextScriptEvent> event = next_script_event(m))
+        next = std::min(next, event->event.time_ns);
+    if (the_limit_ns > 0) next = std::min(next, the_limit_ns);
     return next;
 }
 
@@ -234,8 +250,12 @@ void power_on(bool keep_screen_at_exit, const char* window_title) {
     // A program started by another dies with its parent (the interpreter),
     // so a run stopped at its limit leaves nothing behind.
     if (joined) prctl(PR_SET_PDEATHSIG, SIGKILL);
-    console_start();
     MachineState& m = *state;
+    the_limit_ns = std::clamp<std::int64_t>(read_once(m.limit_ns), 0, max_machine_ms * ns_per_ms);
+    // Far enough from the ends that the calendar never overflows.
+    constexpr std::int64_t calendar_bound = std::int64_t{1} << 62;
+    the_epoch_seconds = std::clamp(read_once(m.epoch_seconds), -calendar_bound, calendar_bound);
+    console_start();
     if (m.host_kind == HostKind::headless)
         the_host = joined ? make_headless_joined_host(m) : make_headless_host(m);
     else

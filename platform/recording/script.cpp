@@ -8,16 +8,26 @@
 
 namespace vpc::detail {
 
-const ScriptEvent* next_script_event(MachineState& m) {
-    const std::int32_t count = std::clamp(m.script_count, 0, script_max_events);
-    if (m.script_next < 0 || m.script_next > count) m.script_next = count; // the timeline is over
-    return m.script_next < count ? &m.script[static_cast<std::size_t>(m.script_next)] : nullptr;
+std::optional<NextScriptEvent> next_script_event(const MachineState& m) {
+    const std::int32_t count = std::clamp(read_once(m.script_count), 0, script_max_events);
+    const std::int32_t next = read_once(m.script_next);
+    if (next < 0 || next >= count) return std::nullopt; // the timeline is over
+    NextScriptEvent found{next, {}};
+    std::memcpy(&found.event, &m.script[static_cast<std::size_t>(next)], sizeof found.event);
+    return found;
+}
+
+void script_event_done(MachineState& m, std::int32_t index) {
+    write_once(m.script_next, index + 1);
 }
 
 std::string script_shot_name(const MachineState& m, const ScriptEvent& event) {
     const std::size_t at = std::clamp(event.name_offset, 0, script_names_bytes - 1);
-    const char* name = &m.script_names[at];
-    return {name, strnlen(name, script_names_bytes - at)};
+    // Copied once, then cut at its end: the table may change meanwhile.
+    std::string name(script_names_bytes - at, '\0');
+    std::memcpy(name.data(), &m.script_names[at], name.size());
+    name.resize(std::min(name.find('\0'), name.size()));
+    return name;
 }
 
 bool parse_script(MachineState& m, std::string_view text, std::string& error) {

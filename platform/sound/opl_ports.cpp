@@ -2,6 +2,8 @@
 // when the program looks, so nothing has to run while it does not.
 #include "platform/sound/sound.h"
 
+#include <algorithm>
+
 namespace vpc::sound {
 namespace {
 
@@ -73,9 +75,19 @@ void OplPorts::write_data(std::uint8_t value, std::int64_t now_ns) {
         Timer& t = timers[i];
         bool start = (value & start_bit[i]) != 0;
         if (start && !t.running) t.first_overflow_ns = now_ns + period_ns(t.preset, i);
-        t.running = start;
+        t.running = start ? 1 : 0;
     }
     control = value;
+}
+
+void OplPorts::keep_in_range(std::int64_t now_ns) {
+    now_ns = std::max<std::int64_t>(now_ns, 0);
+    const std::int64_t latest = now_ns + period_ns(0, 1); // the longest period
+    for (Timer& t : timers) {
+        t.running = t.running != 0;
+        t.first_overflow_ns = std::clamp<std::int64_t>(t.first_overflow_ns, 0, latest);
+        t.counted_from_ns = std::clamp<std::int64_t>(t.counted_from_ns, 0, now_ns);
+    }
 }
 
 std::uint8_t OplPorts::read_status(std::int64_t now_ns) const {

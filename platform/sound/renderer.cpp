@@ -115,6 +115,10 @@ std::int64_t Renderer::samples_rendered() const {
     return impl->position;
 }
 
+void Renderer::skip_to(std::int64_t sample) {
+    impl->position = std::max(impl->position, sample);
+}
+
 bool Renderer::at_rest() const {
     const Impl& r = *impl;
     return r.queue.empty() && (!r.fm || r.fm->resting()) && r.speaker.settled(r.position);

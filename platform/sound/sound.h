@@ -57,6 +57,9 @@ class Renderer {
 
     // Samples rendered so far (the sample index of the next one).
     std::int64_t samples_rendered() const;
+    // Goes on from sample without rendering up to it (for a renderer that
+    // takes over a stream late); queued events before it take effect there.
+    void skip_to(std::int64_t sample);
 
     // True when nothing can sound until the next event: none is queued, the
     // FM chip (if any) is resting and the speaker is off and settled. A
@@ -80,13 +83,17 @@ class OplPorts {
     void write_data(std::uint8_t value, std::int64_t now_ns);
     // The status register read at base + 8 at machine time now_ns.
     std::uint8_t read_status(std::int64_t now_ns) const;
+    // Brings every field into what a chip could hold at machine time now_ns
+    // (each time from 0 to now plus a period), for a copy of ports another
+    // program may have written.
+    void keep_in_range(std::int64_t now_ns);
 
   private:
     // One of the chip's two 8-bit timers: it counts up from its preset in
     // steps of step_ns, overflows at 256 and reloads from the preset.
     struct Timer {
         std::uint8_t preset = 0;            // register 02h or 03h
-        bool running = false;               // start bit in register 04h
+        std::uint8_t running = 0;           // start bit in register 04h: 0 or 1
         std::int64_t first_overflow_ns = 0; // the next overflow after loading
         std::int64_t counted_from_ns = 0;   // overflows after this set the flag
     };

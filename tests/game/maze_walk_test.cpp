@@ -37,10 +37,16 @@ std::uint8_t bubble_picture(const Shot& s) {
     return s.at(124, 100);
 }
 
-// Kitty on cell (col, row): her frame colour inside, the floor in her ring.
+// Kitty on cell (col, row), to the pixel: her frame's colour from the inner
+// edge of her transparent ring on each side, the floor in the ring.
 bool kitty_at(const Shot& s, int col, int row, int frame_slot) {
-    return cell_centre(s, col, row) == bank_colour(frame_slot) &&
-           s.at(col * 32, row * 32 + 16) != bank_colour(frame_slot);
+    const std::uint8_t kitty = bank_colour(frame_slot);
+    const int x = col * 32, y = row * 32, in = kitty_border, out = kitty_border - 1;
+    return cell_centre(s, col, row) == kitty && s.at(x + in, y + 16) == kitty &&
+           s.at(x + out, y + 16) != kitty && s.at(x + 31 - in, y + 16) == kitty &&
+           s.at(x + 31 - out, y + 16) != kitty && s.at(x + 16, y + in) == kitty &&
+           s.at(x + 16, y + out) != kitty && s.at(x + 16, y + 31 - in) == kitty &&
+           s.at(x + 16, y + 31 - out) != kitty;
 }
 
 // Keys that bring the game to the first level's wish bubble.
@@ -233,6 +239,24 @@ TEST_F(MazeWalk, ValuesFiveToEightAreFloor) {
     }
 }
 
+// Of the keys typed while Kitty stands still, only the last one read in a
+// pass acts: Up alone meets the wall above the start (a warning), Right
+// alone walks one cell.
+TEST_F(MazeWalk, OnlyTheLastKeyOfAPassActs) {
+    for (const bool right_last : {true, false}) {
+        SCOPED_TRACE(right_last ? "Up Right" : "Right Up");
+        Script s = to_first_level();
+        s.key("Space").wait(settle_ms);
+        s.key(right_last ? "Up" : "Right").key(right_last ? "Right" : "Up").wait(move_ms);
+        const std::string after = s.shot();
+        s.key("Esc").wait(settle_ms).key("Esc").wait(settle_ms);
+        ASSERT_EQ(run(s), 0);
+        const Shot a = load(dir, after);
+        EXPECT_EQ(bubble_up(a), !right_last) << "the wall warning";
+        EXPECT_TRUE(kitty_at(a, right_last ? 1 : 0, 5, 18));
+    }
+}
+
 TEST_F(MazeWalk, AMoveDrawsEightFramesAndDiscardsKeysTyped) {
     Script s = to_first_level();
     s.key("Space").wait(settle_ms);
@@ -361,9 +385,12 @@ TEST_F(MazeWalk, TheWinGrowsThePictureOnTime) {
     EXPECT_TRUE(bubble_up(t));
     EXPECT_EQ(bubble_picture(t), bank_colour(13));
 
+    // By 460 ms the fifth growth has come (four waits take at most 440 ms)
+    // and the thanks picture has not (five and the pause take at least 475).
     const Shot growing = load(dir, at[0].name);
-    EXPECT_EQ(growing.at(160, 100), bank_colour(12)) << "the warning picture grows";
-    EXPECT_EQ(growing.at(144, 84), bank_colour(12)) << "at least at 1x";
+    for (const auto& [x, y] : {std::pair{160, 100}, {80, 20}, {239, 179}})
+        EXPECT_EQ(growing.at(x, y), bank_colour(12))
+            << "the warning picture at 5x, " << x << "," << y;
     for (std::uint8_t p : growing.pixels)
         ASSERT_NE(p, bank_colour(13)) << "the thanks picture came before 475 ms";
 

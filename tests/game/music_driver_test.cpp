@@ -147,6 +147,34 @@ TEST_F(FmDriver, NineVoicesThenTheLongestSoundingYields) {
             << "note " << 50 + k << " sounds on";
 }
 
+// The first two voices are chosen by the same rules as the others: a note
+// struck again keeps voice 0, a free voice 0 comes before a sounding one,
+// and a voice 1 that has sounded longest yields first.
+TEST_F(FmDriver, TheFirstVoicesAreChosenLikeTheOthers) {
+    const auto sounding = [] {
+        int n = 0;
+        for (int v = 0; v < 9; ++v) n += key_on(v);
+        return n;
+    };
+    fm_note_on(0, 60, 200);
+    ASSERT_EQ(voice_of(60), 0);
+    fm_note_on(0, 60, 200);
+    EXPECT_EQ(voice_of(60), 0) << "struck again on its own voice";
+    EXPECT_EQ(sounding(), 1);
+    fm_reset(); // every voice fresh again
+
+    for (int k = 0; k < 9; ++k) fm_note_on(1, static_cast<std::uint8_t>(40 + k), 200);
+    ASSERT_EQ(voice_of(40), 0);
+    ASSERT_EQ(voice_of(41), 1);
+    fm_note_off(1, 40, 200);
+    fm_note_on(2, 70, 200);
+    EXPECT_EQ(voice_of(70), 0) << "the free voice 0";
+    EXPECT_EQ(voice_of(41), 1) << "keeps sounding";
+    fm_note_on(2, 71, 200); // all nine sound: voice 1's note is the oldest
+    EXPECT_EQ(voice_of(71), 1);
+    EXPECT_EQ(voice_of(42), 2) << "keeps sounding";
+}
+
 TEST_F(FmDriver, FreeVoiceReleasedLongestAgoIsTakenFirst) {
     fm_note_on(0, 60, 200);
     fm_note_on(0, 62, 200);
@@ -174,6 +202,8 @@ TEST_F(FmDriver, LoadsTheRecordWithTheCarrierScaledByVelocity) {
         {3, 200, 0x4E},  // the key-scale bits stay
         {2, 200, 0x12},  // 58 * 200 / 256 = 45: attenuation 18
         {0, 0x10, 0x1C}, // (16 | 128) / 256: 63 * 144 / 256 = 35, attenuation 28
+        {0, 2, 0x20},    // 63 * 130 / 256 = 31.99: rounded down, attenuation 32
+        {0, 27, 0x19},   // 63 * 155 / 256 = 38.14: by 256, not 257, attenuation 25
         {7, 127, 0x08},  // 56 * 255 / 256 = 55, attenuation 8; waveform bytes kept whole
     };
     for (const LevelCase& c : cases) {
@@ -272,12 +302,16 @@ TEST_F(FmDriver, TablesResetAndSetUp) {
     fm_program_change(1, 15 + 16); // the built-in table wraps at 16 records
     EXPECT_EQ(voice_record(voice_of(60)), record(fm_builtin_instruments, 15, 0x01));
 
-    // Set-up: waveform selection, deep tremolo and vibrato, melodic mode.
-    vpc::port_out(0x228, 0xBD);
-    vpc::port_out(0x229, 0x3F);
+    // Set-up: waveform selection, deep tremolo and vibrato, melodic mode,
+    // and neither speech synthesis mode nor keyboard split.
+    for (const auto& [reg, value] : {std::pair{0xBD, 0x3F}, {0x08, 0xC0}}) {
+        vpc::port_out(0x228, static_cast<std::uint8_t>(reg));
+        vpc::port_out(0x229, static_cast<std::uint8_t>(value));
+    }
     fm_init();
     EXPECT_EQ(chip()[0x01], 0x20);
     EXPECT_EQ(chip()[0xBD], 0xC0);
+    EXPECT_EQ(chip()[0x08], 0x00);
     EXPECT_EQ(voice_of(60), -1) << "and everything as after a reset";
 }
 

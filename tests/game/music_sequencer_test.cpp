@@ -88,6 +88,17 @@ TEST_F(Sequencer, ChannelMissingItsEndMarkStopsAtTheScoresEnd) {
     for (const std::string& t : trace) EXPECT_EQ(t.find(" 109"), std::string::npos) << t;
 }
 
+TEST_F(Sequencer, PairOfNoDurationIsFollowedAtTheNextCall) {
+    // The compiler refuses duration 0; out-of-step data can hold one. Its
+    // tick does not count it down through 65535: the next call, in the same
+    // tick, goes on to the next pair.
+    load("%C0\nC0 1\nD0 1\n");
+    ASSERT_EQ(buffer[channel_table[0].start], 60);
+    buffer[channel_table[0].start + 1u] = 0;
+    EXPECT_EQ(play(twice_per_tick(1, 3)),
+              (Trace{"1:on 60", "1:off 60", "1:on 62", "2:off 62", "3:on 60"}));
+}
+
 TEST_F(Sequencer, NoChannelsPlayNothing) {
     load("/ only a comment\n");
     EXPECT_TRUE(play(twice_per_tick(1, 4)).empty());

@@ -248,6 +248,29 @@ TEST(MachineRun, AChildStuckOutsideTheMachineEndsAtTheLimit) {
     }
 }
 
+TEST(MachineRun, AChildPrintingForeverEndsAtTheLimit) {
+    // The child floods the console faster than it can be drained; the run
+    // still ends at the limit, and the screen shows the last lines that
+    // reached the terminal (whose last 30 lines are kept here).
+    fs::path dir = scratch("flood");
+    const std::string shot_path = (dir / "flood.png").string();
+    auto run = run_program("(timeout -s KILL 20 " + probe("print:before run:'seq 1 999999999'") +
+                               "; echo \"exit $?\" >&2) | tail -n 30",
+                           headless({{"VPC_LIMIT_MS", "3000"}, {"VPC_SHOT", shot_path}}));
+    EXPECT_EQ(run.errors, "vpc: machine time limit of 3000 ms reached\nexit 124\n");
+    std::vector<std::string> tail;
+    for (std::size_t at = 0; at <= run.output.size();) {
+        const std::size_t end = std::min(run.output.find('\n', at), run.output.size());
+        tail.push_back(run.output.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_GE(tail.size(), 25u) << run.output;
+    const std::vector<std::string> last(tail.end() - 25, tail.end());
+    EXPECT_EQ(kitty_test::shot_text(read_shot(shot_path)), last);
+    for (int row = 1; row < 24; ++row) // nothing left out between them
+        EXPECT_EQ(std::stol(last[row]), std::stol(last[row - 1]) + 1) << last[row];
+}
+
 TEST(MachineRun, BadScriptTokensStopTheRun) {
     // Pauses past the clock's 2^32 ticks (235902801000 ms) too, alone or added up.
     for (const char* script : {"Enter Foo", "+x", "+5ms", "shot:", "F11", "+9300000000000",
@@ -356,6 +379,36 @@ TEST(MachineRun, OnlyTheUserReachesTheMachineAndScribblesDoNoHarm) {
     ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(lines[23], "on"); // the cursor was put on the last row
     EXPECT_FALSE(fs::exists(dir / "never.png"));
+}
+
+TEST(MachineRun, AScribblerOverEveryFieldBreaksNothing) {
+    // Another program writes every index, count, cursor and time of the
+    // block for a few seconds (KITTY_SCRIBBLE_SECONDS), while the program
+    // and one it starts make every kind of machine call with a script, a
+    // recording and shots. Nothing may read out of bounds or overflow (the
+    // sanitizer build stops at its first report), and the run goes on until
+    // the scribbler's last write, the clock far past the limit, ends it there.
+    const char* asked = std::getenv("KITTY_SCRIBBLE_SECONDS");
+    const int seconds = asked ? std::atoi(asked) : 3;
+    fs::path dir = scratch("scribble_all");
+    std::string script;
+    for (int i = 0; i < 300; ++i) script += "+7 " + std::string(i % 2 ? "a" : "Enter") + " ";
+    for (int i = 0; i < 5; ++i) script += "+100 shot:s" + std::to_string(i) + ".png ";
+    const std::string part = std::to_string(seconds * 300);
+    auto run =
+        run_program("timeout -s KILL " + std::to_string(seconds + 60) + " " +
+                        probe("run:'vpc_scribble " + std::to_string(seconds) + " &' churn:" + part +
+                              " run:'vpc_probe churn:" + part + "' churn:0"),
+                    headless({{"VPC_LIMIT_MS", "120000"},
+                              {"VPC_SCRIPT", script},
+                              {"VPC_WAV", (dir / "s.wav").string()},
+                              {"VPC_SHOT", (dir / "end.png").string()}}),
+                    dir.string());
+    const std::string errors = run.errors.substr(0, 2000);
+    EXPECT_EQ(run.exit_code, 124) << errors;
+    EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << errors;
+    EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << errors;
+    EXPECT_EQ(run.output.find("runtime error"), std::string::npos);
 }
 
 TEST(MachineRun, SameInputsGiveTheSameRunByteForByte) {

@@ -140,7 +140,7 @@ TEST(WindowAudio, DeviceStopsInARestAndRestartsAtTheSameLag) {
         audio.set_stops_in_rest(true);
         auto service_until = [&](auto done) {
             for (int i = 0; i < 5000 && !done(); ++i) {
-                ASSERT_TRUE(audio.service(error)) << error;
+                ASSERT_EQ(audio.service(error), WindowAudio::News::none) << error;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             ASSERT_TRUE(done());

@@ -33,7 +33,7 @@ class HeadlessHost final : public Host {
             wav_name = "VPC_WAV=" + path;
             // A WAV's sizes are 32-bit: a run that may pass them is refused.
             constexpr std::int64_t wav_limit_ms = WavFile::max_samples * 1000 / sound::rate_hz;
-            if (m.limit_ns == 0 || m.limit_ns / ns_per_ms > wav_limit_ms) {
+            if (detail::limit_ns() == 0 || detail::limit_ns() / ns_per_ms > wav_limit_ms) {
                 detail::terminal_error("vpc: " + wav_name + " holds at most " +
                                        std::to_string(wav_limit_ms) +
                                        " ms (12 h 25 min); set VPC_LIMIT_MS to that or less\n");
@@ -48,7 +48,18 @@ class HeadlessHost final : public Host {
         }
     }
 
-    std::int64_t now_ns() override { return m.clock_ns.load(std::memory_order_relaxed); }
+    // Machine time lives in the shared block, where the programs of the
+    // machine move it on together, and any other program of the user could
+    // write it. It is read once; a time behind what this program saw, or
+    // past the time limit (the clock's end without one), is taken as the
+    // nearest valid one and put back, unless the clock moved meanwhile.
+    std::int64_t now_ns() override {
+        std::int64_t shared = m.clock_ns.load(std::memory_order_relaxed);
+        const std::int64_t valid = std::clamp(shared, seen_ns, latest_ns);
+        if (valid != shared) m.clock_ns.compare_exchange_strong(shared, valid);
+        seen_ns = valid;
+        return valid;
+    }
     void on_call() override {
         m.clock_ns.fetch_add(hosts::machine_call_ns, std::memory_order_relaxed);
     }
@@ -69,7 +80,8 @@ class HeadlessHost final : public Host {
         std::this_thread::sleep_for(child_poll);
     }
     void child_stalled() override {
-        if (m.limit_ns > now_ns()) m.clock_ns.store(m.limit_ns, std::memory_order_relaxed);
+        if (detail::limit_ns() > now_ns())
+            m.clock_ns.store(detail::limit_ns(), std::memory_order_relaxed);
     }
     void sound_backlog() override {
         if (owner) pump_sound();
@@ -78,13 +90,20 @@ class HeadlessHost final : public Host {
   private:
     // Moves the queued events into the renderer and renders up to now into
     // the file, so the WAV's sample n is machine time n / 48000 s.
+    // An event stamped later than now (read after the events are taken, so
+    // every event pushed so far is stamped at or before it) was scribbled
+    // over: it is dropped, rather than holding back the ones after it.
     void pump_sound() {
+        taken.clear();
         sound::Event event;
         while (pop_sound_event(m, event)) {
-            if (renderer) renderer->push(event);
+            if (renderer) taken.push_back(event);
         }
         if (!renderer) return;
-        const std::int64_t end = sound::sample_at(now_ns());
+        const std::int64_t now = now_ns();
+        for (const sound::Event& e : taken)
+            if (e.time_ns <= now) renderer->push(e);
+        const std::int64_t end = sound::sample_at(now);
         while (renderer && renderer->samples_rendered() < end) {
             const auto n = static_cast<std::size_t>(
                 std::min<std::int64_t>(end - renderer->samples_rendered(), block_samples));
@@ -101,6 +120,10 @@ class HeadlessHost final : public Host {
 
     MachineState& m;
     bool owner;
+    std::int64_t seen_ns = 0; // the latest machine time this program saw
+    const std::int64_t latest_ns = detail::limit_ns() > 0 ? detail::limit_ns()
+                                                          : max_machine_ms* ns_per_ms;
+    std::vector<sound::Event> taken;           // out of the queue, not yet rendered
     std::unique_ptr<sound::Renderer> renderer; // only while recording
     std::string wav_name;
     WavFile wav;

@@ -22,9 +22,13 @@ using hosts::sleep_until_monotonic;
 // When the window is closed the first program ends, and so does this one.
 class JoinedWindowHost final : public Host {
   public:
-    explicit JoinedWindowHost(MachineState& machine_state) : m(machine_state) {}
+    // The clock's origin and the first program are read from the shared
+    // block once: another program could write them later.
+    explicit JoinedWindowHost(MachineState& machine_state)
+        : m(machine_state), origin_ns(read_once(m.real_clock_origin_ns)),
+          owner_pid(read_once(m.owner_pid)) {}
 
-    std::int64_t now_ns() override { return monotonic_ns() - m.real_clock_origin_ns; }
+    std::int64_t now_ns() override { return monotonic_ns() - origin_ns; }
 
     void on_call() override {
         std::int64_t now = now_ns();
@@ -39,7 +43,7 @@ class JoinedWindowHost final : public Host {
             const std::int64_t now = now_ns();
             if (now >= next_owner_check_ns) check_owner(now);
             if (now >= deadline_ns || m.key_head != m.key_tail) return;
-            sleep_until_monotonic(std::min(deadline_ns, now + ns_per_ms) + m.real_clock_origin_ns);
+            sleep_until_monotonic(std::min(deadline_ns, now + ns_per_ms) + origin_ns);
         }
     }
 
@@ -50,10 +54,12 @@ class JoinedWindowHost final : public Host {
 
     void check_owner(std::int64_t now) {
         next_owner_check_ns = now + owner_check_period_ns;
-        if (kill(m.owner_pid, 0) != 0 && errno == ESRCH) exit_program(detail::close_code());
+        if (kill(owner_pid, 0) != 0 && errno == ESRCH) exit_program(detail::close_code());
     }
 
     MachineState& m;
+    const std::int64_t origin_ns;
+    const pid_t owner_pid;
     std::int64_t last_call_ns = 0, next_owner_check_ns = 0;
 };
 

@@ -36,6 +36,13 @@ class AudioStream {
         started = false;
         keep_from_sample = no_sample;
     }
+    // The renderer behind the stream was replaced by one that starts at
+    // sample: the stream restarts from there, rendering nothing before it.
+    void restart_at(std::int64_t sample) {
+        restart();
+        queue.clear();
+        rendered = sample;
+    }
     // While the device is stopped: renders (and drops) the rest up to where
     // a restart at ready_sample would start, so that the restart itself has
     // little to catch up on, however long the device was stopped.

@@ -26,6 +26,11 @@ void console_drain() {
     }
 }
 
+// One page, one program at a time: nothing can print after the end.
+void console_close() {
+    console_drain();
+}
+
 void terminal_error(std::string_view line) {
     const std::string text(line);
     web_log(text.c_str());

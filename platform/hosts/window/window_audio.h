@@ -3,6 +3,9 @@
 // server wakes that thread hundreds of times a second even for silence, so
 // once the machine's sound has been at rest for a while the device is
 // stopped, and it is started again as soon as the next sound event comes.
+// A device that goes away (the sound server ended) is closed, so nothing is
+// rendered for nobody, and opened again every few seconds; once it is back
+// the sound goes on from the chip's registers as they stand, at the same lag.
 #pragma once
 
 #include "platform/host.h"
@@ -10,7 +13,9 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vpc::window {
 
@@ -30,12 +36,17 @@ class WindowAudio {
     // Opens the default sound device and starts it; false and SDL's reason
     // in error when there is none (the machine then runs silently).
     bool open(std::string& error);
+    // What service has to tell the host, once each time it happens.
+    enum class News { none, lost, back };
     // Called often from the host's thread: asks for the device to be stopped
     // once the sound has rested for rest_after_samples, and started again
     // when an event waits in the machine's queue. The device is stopped and
     // started on a thread of its own, so the program never waits for it.
-    // False once the device could not be started again (error says why).
-    bool service(std::string& error);
+    // While the device is lost, takes the machine's sound events, keeping
+    // only the state they leave. News::lost (error says why) when the device
+    // went away or could not be started again, News::back when it is open
+    // again.
+    News service(std::string& error);
     // Lets what was sounded until now play out, then stops the device.
     void finish();
 
@@ -72,6 +83,12 @@ class WindowAudio {
     // Rest this long (1 s) before the device stops: short pauses in music
     // keep it running.
     static constexpr std::int64_t rest_after_samples = sound::rate_hz;
+    // An event stamped further ahead of machine time than this is dropped.
+    static constexpr std::int64_t max_lead_ns = 1'000'000'000;
+    // How often a device that went away is looked for again.
+    static constexpr auto retry_period = std::chrono::seconds(3);
+    // How often the open device is asked whether it is still there.
+    static constexpr auto watch_period = std::chrono::milliseconds(250);
 
   private:
     enum class Change { none, stop, start, quit };
@@ -79,15 +96,26 @@ class WindowAudio {
     static void callback(void* self, Uint8* stream, int bytes);
     void fill(std::span<std::int16_t> out);
     bool start_device(std::string& error);
+    // The state the machine's sound events have left: the chip's registers
+    // and the speaker, kept while the device plays and while it is lost.
+    void keep_state(const sound::Event& event);
+    // On the keeper's thread, the device closed or gone: the sound server is
+    // looked for afresh and the device opened; on success a new renderer
+    // starts from the kept state at the current lag.
+    bool reopen(std::string& error);
+    void lose_device(const std::string& why); // keeper's thread, lock held
+    void close_device();                      // keeper's thread
     void keeper_loop();
     void ask(Change change);
     void stop_keeper();
 
     MachineState& machine;
     std::function<std::int64_t()> now_ns;
-    sound::Renderer renderer;
+    std::unique_ptr<sound::Renderer> renderer;
     hosts::AudioStream stream;
-    SDL_AudioDeviceID device = 0; // changed only while no callback can run
+    std::array<std::uint8_t, 256> registers{}; // the chip's, as the events left them
+    std::uint16_t speaker_divisor = 0;         // 0: off
+    SDL_AudioDeviceID device = 0;              // changed only while no callback can run
     int device_samples = block_samples;
     int device_buffer_samples = 2 * block_samples; // what the device holds of ours
 
@@ -100,8 +128,12 @@ class WindowAudio {
     std::mutex keeper_mutex;
     std::condition_variable keeper_wake;
     Change wanted = Change::none; // under keeper_mutex
-    std::string lost_reason;      // under keeper_mutex: why the device did not start again
-    bool lost = false;            // under keeper_mutex
+    std::string lost_reason;      // under keeper_mutex: why the device went
+    bool lost = false;            // under keeper_mutex: no device, looking for one
+    News news = News::none;       // under keeper_mutex: not yet told
+    std::chrono::steady_clock::time_point next_retry; // keeper's thread
+    int rest_wakes = 0;                               // keeper's thread
+    std::vector<sound::Event> taken;                  // audio thread: events out of the queue
     std::thread keeper;
 };
 

@@ -75,8 +75,8 @@ class WindowHost final : public Host {
   public:
     WindowHost(MachineState& machine_state, bool keep_screen, const char* title)
         : m(machine_state), keep_screen_at_exit(keep_screen) {
-        if (m.real_clock_origin_ns == 0) m.real_clock_origin_ns = monotonic_ns();
-        origin_ns = m.real_clock_origin_ns;
+        origin_ns = read_once(m.real_clock_origin_ns);
+        if (origin_ns == 0) write_once(m.real_clock_origin_ns, origin_ns = monotonic_ns());
         window::WindowAudio::ask_server_buffer();      // no other thread runs yet
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // Ctrl+C ends the program as before
         if (SDL_Init(SDL_INIT_VIDEO) != 0) fail(std::string("no window: ") + SDL_GetError());
@@ -123,7 +123,7 @@ class WindowHost final : public Host {
     }
 
     void sound_backlog() override {
-        if (!audio) drop_sound();
+        service_sound(); // a lost device's events are taken there
     }
 
     void close(int exit_code) override {
@@ -306,12 +306,20 @@ class WindowHost final : public Host {
     }
 
     // Stops the sound device during long rests and starts it for the next
-    // sound; if it cannot be started again the machine goes on silently.
+    // sound; while a lost device is looked for again the machine goes on
+    // silently, and says so, once each way.
     void service_sound() {
         std::string error;
-        if (audio && !audio->service(error)) {
-            detail::terminal_error("vpc: sound device lost (" + error + "), running silently\n");
-            audio.reset();
+        switch (audio ? audio->service(error) : window::WindowAudio::News::none) {
+        case window::WindowAudio::News::lost:
+            detail::terminal_error("vpc: sound device lost (" + error +
+                                   "), running silently until it is back\n");
+            break;
+        case window::WindowAudio::News::back:
+            detail::terminal_error("vpc: sound device back\n");
+            break;
+        case window::WindowAudio::News::none:
+            break;
         }
         if (!audio) drop_sound();
     }

@@ -26,6 +26,9 @@
 //   run:LINE          run LINE through the command interpreter, print its status
 //   tone:HZ,MS        sound the speaker for MS ms
 //   fmdetect          the FM card detection test; prints "fm 1" or "fm 0"
+//   churn:MS          every kind of machine call (print, keys, FM ports, speaker,
+//                     video, calendar, mode, wait) in a loop for MS ms of real time
+//                     (0: until the run is stopped)
 //   forever           wait for a key that never comes, again and again
 //   stuck             print the process id, then wait forever outside the machine
 //   outside:N         print "reading", then read element N of a 4-element heap
@@ -187,6 +190,26 @@ void step(const std::string& arg) {
         vpc::speaker_off();
     } else if (op == "fmdetect") {
         std::printf("fm %d\n", fm_detect() ? 1 : 0);
+    } else if (op == "churn") {
+        // Every kind of machine call, again and again, for ms of real time
+        // (0: until the run is stopped).
+        using clock = std::chrono::steady_clock;
+        const int ms = std::stoi(rest);
+        const auto end = clock::now() + std::chrono::milliseconds(ms);
+        for (unsigned i = 0; ms == 0 || clock::now() < end; ++i) {
+            std::printf("churn %u\t%s", i, i % 7 ? "\n" : "\r\b");
+            while (vpc::key_waiting()) vpc::read_key();
+            fm_write(static_cast<std::uint8_t>(0xA0 + i % 9), static_cast<std::uint8_t>(i));
+            vpc::port_in(vpc::fm_card_base + 8);
+            if (i % 2)
+                vpc::speaker_tone(200 + i % 1000);
+            else
+                vpc::speaker_off();
+            vpc::video_window()[static_cast<std::uint16_t>(i * 7)] = static_cast<std::uint8_t>(i);
+            vpc::calendar_seconds();
+            if (i % 500 == 0) vpc::set_mode(i % 1000 ? vpc::mode_text : vpc::mode_graphics);
+            if (i % 50 == 0) vpc::delay_ms(1);
+        }
     } else if (op == "forever") {
         for (;;) vpc::read_key();
     } else if (op == "stuck") {
