@@ -42,8 +42,9 @@ eachEngine('loading', (fx) => {
 
   test('after one visit the page starts and plays with the network gone', async () => {
     const page = await h.open(fx.browser, fx.server, { settings });
-    await h.waitFor(page, async () => navigator.serviceWorker?.controller !== null &&
-      (await caches.keys()).length > 0, 'the page kept for a visit without the network', 20000);
+    // Ready once its worker has cached every file and controls the page.
+    await h.waitFor(page, async () => navigator.serviceWorker && (await navigator.serviceWorker.ready) &&
+      navigator.serviceWorker.controller !== null, 'the page kept for a visit without the network', 20000);
     fx.server.offline = true;
     try {
       await page.goto(fx.server.url + '?' + new URLSearchParams(settings));
