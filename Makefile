@@ -42,7 +42,7 @@ WEB_PORT ?= 8000
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_TEST_MODULES := tests/web/node_modules/.package-lock.json
 
-.PHONY: all deps test-deps configure build test-build play test test-asan fuzz bench bench-dosbox install \
+.PHONY: all deps test-deps configure build test-build play test test-asan fuzz bench bench-dosbox bench-web install \
 	clean format format-check lint web serve-web test-web deb test-deb screenshots
 
 all: build
@@ -128,6 +128,14 @@ WEB_ENGINES ?=
 test-web: web $(WEB_TEST_MODULES)
 	KITTY_WEB_DIR=$(abspath $(WEB_OUT)) KITTY_RUN_DIR=$(abspath $(BUILD))/kitty \
 		node tests/web/run.mjs $(WEB_ENGINES)
+
+# The page's CPU in headless chromium (title, menu with music, an empty page)
+# beside the window host's at the menu, in BENCH_RUNS alternated rounds,
+# then the page's sound lag (bench/web_cpu.mjs, bench/web_latency.mjs).
+bench-web: web $(WEB_TEST_MODULES)
+	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(BENCH_PACKAGES)
+	KITTY_WEB_DIR=$(abspath $(WEB_OUT)) node bench/web_cpu.mjs --rounds $(BENCH_RUNS) \
+		--window $(abspath $(BUILD))/kitty
 
 # The Debian package, built by dpkg-buildpackage from debian/ in a copy of
 # the tree under $(DEB_BUILD) and checked by lintian (tools/make-deb.sh).

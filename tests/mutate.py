@@ -129,7 +129,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=os.path.join(here, "build-mutate"))
     ap.add_argument("--jobs", default=os.environ.get("JOBS", "4"))
-    ap.add_argument("--only", default="", help="only files whose path contains this")
+    ap.add_argument("--only", default="", help="only files whose path contains this (or one of a,b,...)")
     ap.add_argument("--list", action="store_true", help="only count and list the mutants")
     ap.add_argument("--slow", action="store_true",
                     help="run the slow tests too (all but the window's)")
@@ -142,7 +142,8 @@ def main():
     files = []
     tracked = run(["git", "ls-files"], cwd=here).stdout.split()
     for rel in tracked:
-        if any(rel.startswith(folder + "/") for folder in FOLDERS) and rel.endswith(".cpp") and args.only in rel:
+        wanted = any(part in rel for part in args.only.split(","))
+        if any(rel.startswith(folder + "/") for folder in FOLDERS) and rel.endswith(".cpp") and wanted:
             files.append(rel)
     plan = []
     for rel in files:
@@ -168,6 +169,12 @@ def main():
             os.makedirs(os.path.dirname(copy), exist_ok=True)
             shutil.copyfile(origin, copy)
             shutil.copymode(origin, copy)
+    keep = {os.path.normpath(rel) for rel in tracked}
+    for top, _, names in os.walk(src):
+        for name in names:
+            rel = os.path.relpath(os.path.join(top, name), src)
+            if rel not in keep:
+                os.remove(os.path.join(top, name))
     if run(["cmake", "-S", src, "-B", build, "-DKITTY_TESTS=ON"]).returncode != 0:
         sys.exit("configure failed")
     if run(["cmake", "--build", build, "-j", args.jobs]).returncode != 0:

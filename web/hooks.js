@@ -1,5 +1,5 @@
 // For the page's tests and benchmarks: what the machine shows, heard and ran.
-import { sound, soundLag, soundLevel, soundState } from './sound.js';
+import { sound, soundCapture, soundLevel, soundState } from './sound.js';
 
 // Errors that reached the page uncaught, kept from the start.
 const errors = [];
@@ -19,7 +19,7 @@ export function installHooks(machine) {
     },
     soundLevel,
     soundState,
-    soundLag,
+    soundCapture,
     commands() { return machine.commands.slice(); },
     // Keys that went into the machine's BIOS buffer and those its programs
     // read, and the machine times (ms) at which the last of them went in.

@@ -84,9 +84,8 @@ export class Machine {
         const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
         this.screen2d.putImageData(new ImageData(pixels, width, height), 0, 0);
       },
-      audioWanted: (ahead) => audio.audioWanted(ahead),
-      audioRestart: () => audio.audioRestart(),
-      audioPost: (samples, lastMs) => audio.audioPost(samples, lastMs, this.module._web_clock_origin_ms()),
+      soundReady: () => audio.sound.ready,
+      soundEvents: (bytes, count, pageMs, fresh, fm) => audio.soundEvents(bytes, count, pageMs, fresh, fm),
       consoleTake: (capacity) => {
         const taken = this.consoleBytes.slice(0, capacity);
         this.consoleBytes = this.consoleBytes.slice(taken.length);

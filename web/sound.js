@@ -1,11 +1,23 @@
-// The sound: a worklet (audio.js) plays each sample at its place on the
-// audio clock; here the page keeps the clock and hands the machine's
-// samples over.
+// The sound: the machine's sound events go to an audio worklet (audio.js),
+// which renders them with the machine's own renderer (kitty-sound.wasm) at a
+// constant lag on its audio clock. Here the page starts the output after the
+// first gesture and hands the events over as the module gives them.
 
 const RATE = 48000;
-export const sound = { ctx: null, node: null, output: null, analyser: null, ready: false, origin: 0, sent: 0,
-  late: 0, told: null, lag: { count: 0, sum: 0, min: Infinity, max: -Infinity },
-  muted: false, held: false, lost: false }; // held: the page is paused, the context suspended on purpose
+export const sound = { ctx: null, node: null, output: null, analyser: null, ready: false, told: null,
+  captured: [], muted: false, held: false, lost: false }; // held: the page is paused, the context suspended on purpose
+
+// The renderer's module, fetched with the page so the first gesture does not wait.
+let rendererBytes = null;
+function rendererModule() {
+  if (!rendererBytes)
+    rendererBytes = fetch('kitty-sound.wasm').then((r) => {
+      if (!r.ok) throw new Error('kitty-sound.wasm: ' + r.status);
+      return r.arrayBuffer();
+    });
+  return rendererBytes;
+}
+if (typeof fetch === 'function') rendererModule().catch(() => {});
 
 export async function startSound() {
   if (sound.ctx) return;
@@ -14,7 +26,7 @@ export async function startSound() {
   try {
     sound.ctx = new Context({ sampleRate: RATE, latencyHint: 'interactive' });
   } catch {
-    sound.ctx = new Context({ latencyHint: 'interactive' }); // it then resamples
+    sound.ctx = new Context({ latencyHint: 'interactive' }); // the worklet then converts
   }
   sound.ctx.resume();
   if (sound.held) sound.ctx.suspend(); // started while the page is paused
@@ -25,27 +37,27 @@ export async function startSound() {
     sound.lost = sound.ctx.state !== 'running' && !sound.held;
   };
   try {
-    await sound.ctx.audioWorklet.addModule('audio.js');
-    sound.node = new AudioWorkletNode(sound.ctx, 'kitty-output',
-      { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1] });
+    const [wasm] = await Promise.all([rendererModule(), sound.ctx.audioWorklet.addModule('audio.js')]);
+    sound.node = new AudioWorkletNode(sound.ctx, 'kitty-output', {
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+      processorOptions: { wasm },
+    });
     // The worklet's output goes through the mute's gain; what the tests'
     // tap on the graph reads is what leaves it.
     sound.output = sound.ctx.createGain();
     sound.output.gain.value = sound.muted ? 0 : 1;
     sound.node.connect(sound.output);
     sound.output.connect(sound.ctx.destination);
+    // Events go to the worklet once it runs (it says so), not into a queue.
     sound.node.port.onmessage = (e) => {
       const d = e.data;
-      if (d.late !== undefined) sound.late = d.late;
-      if (d.origin !== undefined) {
-        sound.origin = d.origin;
-        sound.told = { frame: d.frame, at: performance.now() };
-      }
+      if (d.ready) sound.ready = true;
+      else if (d.captured) sound.captured.push(d);
+      else sound.told = d;
     };
     sound.analyser = sound.ctx.createAnalyser();
     sound.analyser.fftSize = 4096;
     sound.output.connect(sound.analyser);
-    sound.ready = true;
   } catch (e) {
     console.warn('Kitty: no sound (' + e + ')');
   }
@@ -75,55 +87,14 @@ export function muteSound(on) {
   if (sound.output) sound.output.gain.value = on ? 0 : 1;
 }
 
-// The audio clock as the page sees it moves in steps of the device's buffer
-// (10 ms and more): between steps it is carried on by the page's clock. The
-// worklet's own frame, told at the last restart and carried on the same
-// way, is often further on; the later of the two is "now".
-let clockSeen = -1, clockSeenAt = 0;
-const CLOCK_STEP_MS = 50; // never carried on further than this
-function frameNow() {
-  const t = sound.ctx.currentTime, now = performance.now();
-  if (t !== clockSeen) {
-    clockSeen = t;
-    clockSeenAt = now;
-  }
-  const seen = (t + Math.min(now - clockSeenAt, CLOCK_STEP_MS) / 1000) * sound.ctx.sampleRate;
-  if (!sound.told) return seen;
-  return Math.max(seen, sound.told.frame + (now - sound.told.at) * sound.ctx.sampleRate / 1000);
-}
-
-// The module's sound calls (platform/hosts/web/web_host.js).
-export function audioWanted(ahead) {
-  if (!sound.ready || sound.ctx.state !== 'running') return -1;
-  if (sound.origin === null) return 0; // the worklet has not placed the stretch yet
-  const playing = (frameNow() - sound.origin) * RATE / sound.ctx.sampleRate;
-  return Math.max(0, Math.min(RATE, Math.floor(playing + ahead) - sound.sent));
-}
-
-export function audioRestart() {
-  // The worklet places sample 0 of the stretch a little after its now;
-  // each later one plays at its own place after it, so all keep one lag.
-  sound.origin = null;
-  sound.sent = 0;
-  sound.node.port.postMessage({ restart: true });
-}
-
-// machineZeroMs: the page's clock (performance.now) at machine time 0.
-export function audioPost(samples, lastMs, machineZeroMs) {
-  const index = sound.sent;
-  // When the last of them leaves the worklet, against when the machine
-  // made it: the lag inside the page (the browser's output latency comes on top).
-  const due = performance.now() +
-    (sound.origin + (index + samples.length - 1) * sound.ctx.sampleRate / RATE - frameNow()) /
-      sound.ctx.sampleRate * 1000;
-  const lag = due - (machineZeroMs + lastMs);
-  const l = sound.lag;
-  l.count++;
-  l.sum += lag;
-  l.min = Math.min(l.min, lag);
-  l.max = Math.max(l.max, lag);
-  sound.sent += samples.length; // before the hand-over empties it
-  sound.node.port.postMessage({ index, samples }, [samples.buffer]);
+// The module's hand-over (platform/hosts/web/web_host.js): count events of
+// 16 bytes; pageMs, the page's clock since power on; fresh, a new machine's
+// first events. False while nothing can play them: the module keeps them.
+export function soundEvents(bytes, count, pageMs, fresh, fm) {
+  if (!sound.ready) return false;
+  sound.node.port.postMessage({ events: bytes.buffer, count, pageMs, wall: Date.now(), fresh, fm },
+    [bytes.buffer]);
+  return true;
 }
 
 // For the tests and benchmarks: the level the graph carries now (RMS).
@@ -136,14 +107,42 @@ export function soundLevel() {
   return Math.sqrt(sum / data.length);
 }
 
+// What the worklet told last (its lag in ms, the audio clock's step, late
+// events and samples, leaps of the clock) and the context's own figures.
+// Firefox (153 ESR) never returns from reading outputLatency once a worklet
+// that runs WebAssembly plays, so there it is not read.
+const latencyHangs = /Firefox\//.test(navigator.userAgent);
 export function soundState() {
-  return sound.ctx ? { state: sound.ctx.state, rate: sound.ctx.sampleRate, late: sound.late,
-    baseLatency: sound.ctx.baseLatency, outputLatency: sound.ctx.outputLatency } : null;
+  if (!sound.ctx) return null;
+  const t = sound.told || {};
+  return { state: sound.ctx.state, rate: sound.ctx.sampleRate, baseLatency: sound.ctx.baseLatency,
+    outputLatency: latencyHangs ? null : sound.ctx.outputLatency, lag: t.lag ?? null, wanted: t.wanted ?? null, step: t.step ?? null,
+    late: t.late ?? 0, lateSamples: t.lateSamples ?? 0, leaps: t.leaps ?? 0, events: t.events ?? 0 };
 }
 
-// The lag measured at each hand-over since the last call, in ms.
-export function soundLag() {
-  const l = sound.lag;
-  sound.lag = { count: 0, sum: 0, min: Infinity, max: -Infinity };
-  return l.count ? { count: l.count, mean: l.sum / l.count, min: l.min, max: l.max } : null;
-}
+// The worklet's output from now on, for comparison with the headless host's
+// recording: start() begins; take() gives what came since, as the output's
+// 32-bit floats in base64, at (at[q]: the machine sample that quantum q
+// started at, -1 where the lag was being corrected there), the quantum's
+// length and the context's rate.
+export const soundCapture = {
+  start() { // false until the worklet runs
+    if (!sound.ready) return false;
+    sound.captured = [];
+    sound.node.port.postMessage({ capture: true });
+    return true;
+  },
+  take() {
+    const parts = sound.captured;
+    sound.captured = [];
+    const at = [];
+    let bytes = '';
+    for (const p of parts) {
+      at.push(...p.at);
+      const b = new Uint8Array(p.captured.buffer);
+      for (let i = 0; i < b.length; i += 8192) bytes += String.fromCharCode(...b.subarray(i, i + 8192));
+    }
+    return { samples: btoa(bytes), at, quantum: parts.length ? parts[0].quantum : 128,
+      rate: sound.ctx.sampleRate };
+  },
+};

@@ -152,8 +152,11 @@ void console_close() {
     if (console_read_fd < 0) return;
     console_drain();
     std::fflush(nullptr);
-    if (terminal_out >= 0) dup2(terminal_out, STDOUT_FILENO);
+    // Without a terminal, output goes nowhere rather than into a closed pipe.
+    const int nowhere = terminal_out < 0 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+    dup2(terminal_out >= 0 ? terminal_out : nowhere, STDOUT_FILENO);
     dup2(terminal_err, STDERR_FILENO);
+    if (nowhere >= 0) close(nowhere);
     close(console_read_fd);
     console_read_fd = -1;
 }

@@ -374,7 +374,7 @@ TEST_F(MazeWalk, TheWinGrowsThePictureOnTime) {
     };
     // Five waits of one to two ticks (275 to 550 ms), 200 ms, then 1000 ms.
     std::vector<At> at;
-    for (long t : {460L, 760L, 1470L, 1760L}) {
+    for (long t : {30L, 460L, 760L, 1470L, 1760L}) {
         s.wait(t - (s.now_ms - closed_ms));
         at.push_back({t, s.shot()});
     }
@@ -385,23 +385,29 @@ TEST_F(MazeWalk, TheWinGrowsThePictureOnTime) {
     EXPECT_TRUE(bubble_up(t));
     EXPECT_EQ(bubble_picture(t), bank_colour(13));
 
+    // Within the first wait (at least a tick) the picture stands at 1x.
+    const Shot first = load(dir, at[0].name);
+    EXPECT_EQ(first.at(160, 100), bank_colour(12)) << "the warning picture at 1x";
+    EXPECT_NE(first.at(143, 100), bank_colour(12)) << "no larger than 1x";
+    EXPECT_NE(first.at(176, 100), bank_colour(12)) << "no larger than 1x";
+
     // By 460 ms the fifth growth has come (four waits take at most 440 ms)
     // and the thanks picture has not (five and the pause take at least 475).
-    const Shot growing = load(dir, at[0].name);
+    const Shot growing = load(dir, at[1].name);
     for (const auto& [x, y] : {std::pair{160, 100}, {80, 20}, {239, 179}})
         EXPECT_EQ(growing.at(x, y), bank_colour(12))
             << "the warning picture at 5x, " << x << "," << y;
     for (std::uint8_t p : growing.pixels)
         ASSERT_NE(p, bank_colour(13)) << "the thanks picture came before 475 ms";
 
-    const Shot large = load(dir, at[1].name);
+    const Shot large = load(dir, at[2].name);
     for (const auto& [x, y] : {std::pair{80, 20}, {239, 179}, {160, 100}, {80, 179}})
         EXPECT_EQ(large.at(x, y), bank_colour(13)) << x << "," << y;
     EXPECT_NE(large.at(79, 100), bank_colour(13));
     EXPECT_NE(large.at(240, 100), bank_colour(13));
-    EXPECT_TRUE(load(dir, at[2].name) == large) << "held for a second";
+    EXPECT_TRUE(load(dir, at[3].name) == large) << "held for a second";
 
-    const Shot next = load(dir, at[3].name);
+    const Shot next = load(dir, at[4].name);
     EXPECT_TRUE(bubble_up(next)) << "the next level's wish";
     EXPECT_EQ(bubble_picture(next), item_colour(can));
     EXPECT_TRUE(kitty_at(next, 0, 5, 18));

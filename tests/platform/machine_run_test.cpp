@@ -20,9 +20,11 @@ using kitty_test::run_program;
 using kitty_test::Settings;
 using kitty_test::Shot;
 
-// A fresh, empty directory for one test's files.
+// A fresh, empty directory for one test's files, of this process alone: the
+// temporary folder is shared with every other run of the tests on the machine.
 fs::path scratch(const std::string& name) {
-    fs::path dir = fs::path(testing::TempDir()) / ("vpc_" + name);
+    fs::path dir =
+        fs::path(testing::TempDir()) / ("vpc_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -60,7 +60,8 @@ int sign_changes(const std::vector<std::int16_t>& s, std::size_t from, std::size
 }
 
 TEST(MachineSound, WavHoldsParentAndChildSoundsAtTheirMachineTimes) {
-    fs::path dir = fs::path(testing::TempDir()) / "vpc_wav";
+    // Of this process alone: other runs of the tests share the temporary folder.
+    fs::path dir = fs::path(testing::TempDir()) / ("vpc_wav_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path wav_path = dir / "run.wav";
     fs::remove(wav_path);

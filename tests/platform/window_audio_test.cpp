@@ -80,8 +80,10 @@ TEST(WindowAudio, DiskDeviceGetsTheRenderersSamples) {
         std::string error;
         if (!audio.open(error)) GTEST_SKIP() << "no disk audio driver: " << error;
         while (clock_ns < 450 * ms) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    // Only once the host has let go of its device: its keeper thread, still
+    // watching the device, would close it a second time.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 
     std::ifstream in(file, std::ios::binary);
     std::vector<std::int16_t> played;
@@ -161,8 +163,8 @@ TEST(WindowAudio, DeviceStopsInARestAndRestartsAtTheSameLag) {
         for (const auto& event : events) queue_event(*machine, event);
         service_until([&] { return audio.running() && clock_ns > stopped_at + 300 * ms; });
         restarts = audio.restarts();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO); // as above
     unsetenv("SDL_DISKAUDIODELAY");
     EXPECT_EQ(restarts, 1);
     const auto before = read_raw(base + "_1.raw"), after = read_raw(base + "_2.raw");

@@ -64,12 +64,14 @@ TEST(RealMazes, PlayedMazesHaveEveryItemWithinReachPastNoOtherItem) {
             for (int cell = 0; cell < 60; ++cell)
                 if (maze[cell] == value) {
                     ++found;
-                    EXPECT_TRUE(seen[cell]) << "value " << value << " at cell " << cell;
+                    EXPECT_TRUE(seen[cell])
+                        << "value " << value << " at column " << cell / 6 << ", row " << cell % 6;
                 }
             EXPECT_GE(found, 1) << "value " << value;
         }
         for (int cell = 0; cell < 60; ++cell) {
-            EXPECT_TRUE(maze[cell] < 5 || maze[cell] == 9) << "cell " << cell;
+            EXPECT_TRUE(maze[cell] < 5 || maze[cell] == 9)
+                << "column " << cell / 6 << ", row " << cell % 6;
             walls += maze[cell] == 9;
         }
         EXPECT_GE(walls, 10) << "a real little maze has walls";

@@ -44,13 +44,13 @@ game_cpu() {
     awk -v t=$(($(cpu "$app_pid") - start_cpu)) -v hz="$hz" -v s="$1" \
         'BEGIN { printf "%.1f", 100 * t / hz / s }'
 }
-playing_cpu=$(game_cpu 4)
+playing_cpu=$(game_cpu 2)
 
 stop_pulse
 for _ in $(seq 30); do grep -q 'sound device lost' "$work/out.txt" && break; sleep 0.1; done
 grep -q 'vpc: sound device lost' "$work/out.txt" || fail "the lost device was not noticed"
 sleep 1
-lost_cpu=$(game_cpu 4)
+lost_cpu=$(game_cpu 2)
 
 start_pulse
 for _ in $(seq 100); do grep -q 'sound device back' "$work/out.txt" && break; sleep 0.1; done

@@ -1,53 +1,61 @@
-// Streaming the machine's sound to the page's Web Audio output.
+// Handing the machine's sound events to the page's audio worklet.
 #include "platform/hosts/web/web_audio.h"
 #include "platform/host.h"
+#include "platform/hosts/web/web_audio_events.h"
 #include "platform/hosts/web/web_host.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace vpc::web {
 
-WebAudio::WebAudio(MachineState& machine)
-    : m(machine), renderer(machine_has_fm(machine)),
-      stream(block_samples, [this](std::span<std::int16_t> out) { renderer.render(out); }) {}
+WebAudio::WebAudio(MachineState& machine) : m(machine), fm_card(machine_has_fm(machine)) {}
 
-void WebAudio::service(std::int64_t now_ns) {
-    bool sounded = false;
+void WebAudio::collect() {
     sound::Event event{};
-    while (pop_sound_event(m, event)) {
-        if (!streaming) stream.keep_from(sound::sample_at(event.time_ns));
-        renderer.push(event);
-        sounded = true;
+    while (pop_sound_event(m, event)) events.push_back(event);
+    if (events.size() > keep_events) fold();
+}
+
+void WebAudio::post(std::int64_t page_ns) {
+    if (events.empty()) return;
+    const double page_ms = static_cast<double>(page_ns) / 1e6;
+    std::size_t sent = 0;
+    while (sent < events.size()) {
+        const int count =
+            static_cast<int>(std::min<std::size_t>(events.size() - sent, events_per_post));
+        if (!web_audio_post(events.data() + sent, count, page_ms, fresh ? 1 : 0, fm_card ? 1 : 0))
+            break; // the page cannot play yet: they wait
+        fresh = false;
+        sent += static_cast<std::size_t>(count);
     }
-    const std::int64_t ready = sound::sample_at(std::max<std::int64_t>(now_ns - margin_ns, 0));
-    if (!streaming) {
-        if (!sounded || web_audio_wanted(ahead_samples) < 0) {
-            stream.skip_ahead(ready);
-            return;
-        }
-        // A sound after silence (or the first one the page may play): a
-        // fresh stretch at the same lag as always.
-        stream.restart();
-        web_audio_restart(ahead_samples);
-        streaming = true;
-        rest_samples = 0;
+    events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+// Nothing has sounded yet, so only the state the events leave matters: the
+// last value of each chip register (written in register order, the key-on
+// registers after their frequencies) and the speaker's last change, all at
+// the time of the last event.
+void WebAudio::fold() {
+    std::array<std::optional<std::uint8_t>, 256> registers;
+    std::optional<sound::Event> speaker;
+    for (const sound::Event& e : events) {
+        if (e.kind == sound::EventKind::opl_write && e.reg < registers.size())
+            registers[e.reg] = e.value;
+        else if (e.kind != sound::EventKind::opl_write)
+            speaker = e;
     }
-    const int wanted = web_audio_wanted(ahead_samples);
-    if (wanted < 0) { // the page lost its sound (it was closed or suspended)
-        streaming = false;
-        return;
+    const std::int64_t at = events.back().time_ns;
+    events.clear();
+    for (std::size_t reg = 0; reg < registers.size(); ++reg)
+        if (registers[reg])
+            events.push_back({at, sound::EventKind::opl_write, static_cast<std::uint16_t>(reg),
+                              *registers[reg]});
+    if (speaker) {
+        speaker->time_ns = at;
+        events.push_back(*speaker);
     }
-    if (wanted == 0) return;
-    block.resize(static_cast<std::size_t>(wanted));
-    stream.fill(block, ready);
-    // The stream's lag was "ready" minus the first sample it handed over now
-    // (give or take a correction), so this is the last one.
-    const std::int64_t last = ready - stream.lag_samples() + wanted - 1;
-    web_audio_post(block.data(), wanted, static_cast<double>(last) * 1000.0 / sound::rate_hz);
-    rest_samples = renderer.at_rest() ? rest_samples + wanted : 0;
-    // Everything handed over was rendered at rest by now: the page plays out
-    // what it holds and then silence.
-    if (rest_samples >= rest_after_samples) streaming = false;
 }
 
 } // namespace vpc::web

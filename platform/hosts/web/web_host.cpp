@@ -3,6 +3,10 @@
 // from the page as PC keys, and the sound goes to Web Audio. The program runs
 // on the page's only thread, so every idle point gives the page its turn: the
 // program's stack is put aside until the next tick, key or frame is due.
+// Asked for a headless machine (VPC_HOST=headless), the page keeps virtual
+// time as the headless host does (each call a fixed step, waits jumped over)
+// and takes its keys from the script alone, so the machine makes the very
+// events of a headless run; the screen and the sound still go to the page.
 #include "platform/hosts/web/web_host.h"
 #include "platform/host.h"
 #include "platform/hosts/shared/host_time.h"
@@ -32,6 +36,10 @@ using hosts::machine_call_ns;
 // A program busy this long without an idle point still lets the page in,
 // so keys, frames and the page itself stay alive.
 constexpr std::int64_t busy_yield_ns = 50 * ns_per_ms;
+// A machine in virtual time gives the page its turn this often (page clock).
+constexpr std::int64_t virtual_turn_ns = 10 * ns_per_ms;
+// A busy program hands its sound over at least this often.
+constexpr std::int64_t sound_hand_over_ns = 2 * ns_per_ms;
 
 // The page's key events (web_take_key): a press of a key that repeats while
 // it is held, and the release of such a key.
@@ -48,7 +56,8 @@ WebHost* the_web_host = nullptr; // for the page's look at the screen
 
 class WebHost final : public Host {
   public:
-    explicit WebHost(MachineState& machine) : m(machine), audio(machine) {
+    WebHost(MachineState& machine, bool virtual_time)
+        : m(machine), audio(machine), virtual_time(virtual_time) {
         origin_ns = page_clock_ns();
         origin_ms = emscripten_get_now();
         last_yield_ns = 0;
@@ -56,8 +65,10 @@ class WebHost final : public Host {
     }
     ~WebHost() override { the_web_host = nullptr; }
 
-    // Machine time: the page's clock since power on, less the time paused.
+    // Machine time: the page's clock since power on, less the time paused
+    // (virtual in a headless machine).
     std::int64_t now_ns() override {
+        if (virtual_time) return pushed_ns;
         const std::int64_t page = paused ? paused_at_ns : page_clock_ns();
         return std::max(page - origin_ns, pushed_ns);
     }
@@ -66,7 +77,9 @@ class WebHost final : public Host {
         if (paused) wait_while_paused();
         const std::int64_t now = now_ns();
         pushed_ns = now + machine_call_ns;
-        if (now >= next_audio_ns) service_audio(now);
+        // A program busy for long hands its sound over as it goes, so that
+        // no event waits long for the next yield.
+        if (now >= next_audio_ns) hand_over_sound(now);
         if (now - last_yield_ns >= busy_yield_ns) {
             program_ran = true;
             present_if_changed(now);
@@ -77,16 +90,38 @@ class WebHost final : public Host {
 
     void idle_until(std::int64_t deadline_ns) override {
         program_ran = true;
+        if (virtual_time) {
+            // Virtual time stands until the page can play the sound, so all
+            // of it is heard; then it runs on at once, and the page has its
+            // turn now and then, so it stays alive while the machine races.
+            if (!sound_ready) {
+                while (!web_audio_ready()) {
+                    present_if_changed(pushed_ns, true);
+                    yield(50);
+                    take_keys();
+                }
+                // The page's clock counts from here as machine time does,
+                // so the sound plays from now on at the lag.
+                origin_ns = page_clock_ns() - pushed_ns;
+                sound_ready = true;
+            }
+            pushed_ns = std::max(pushed_ns, deadline_ns);
+            present_if_changed(pushed_ns);
+            if (page_clock_ns() - last_page_turn_ns >= virtual_turn_ns) {
+                yield(0);
+                take_keys();
+                last_page_turn_ns = page_clock_ns();
+            }
+            return;
+        }
         for (;;) {
             if (paused) wait_while_paused();
             std::int64_t now = now_ns();
             if (take_keys()) return; // a key: the program wants to see it now
             present_if_changed(now);
-            service_audio(now);
             now = now_ns();
             if (now >= deadline_ns) return;
             std::int64_t wake = deadline_ns;
-            if (audio.playing()) wake = std::min(wake, next_audio_ns);
             if (present_waiting) wake = std::min(wake, next_frame_ns);
             if (auto repeat = repeats.next_repeat_ns()) wake = std::min(wake, *repeat);
             // The page's timers count whole milliseconds; the last part of a
@@ -101,12 +136,13 @@ class WebHost final : public Host {
     void close(int exit_code) override {
         program_ran = true;
         present_if_changed(now_ns(), true);
+        hand_over_sound(now_ns()); // the last sounds play out
         web_program_end(exit_code);
     }
 
     void child_running() override {} // programs run in-module, never beside us
 
-    void sound_backlog() override { service_audio(now_ns()); }
+    void sound_backlog() override { audio.collect(); }
 
     // The page's pause: machine time stands still, and the programs with
     // it, at their next machine call; the screen stays as it was shown.
@@ -132,7 +168,10 @@ class WebHost final : public Host {
         last_yield_ns = now_ns();
     }
 
+    // Every stretch the program runs ends here: what it sounded goes to the
+    // page before the page has its turn.
     void yield(int ms) {
+        hand_over_sound(now_ns());
         web_wait(ms);
         last_yield_ns = now_ns();
     }
@@ -144,6 +183,7 @@ class WebHost final : public Host {
         const std::int64_t now = now_ns();
         bool keyed = false;
         for (int key = web_take_key(); key >= 0; key = web_take_key()) {
+            if (virtual_time) continue; // the script types
             const auto scan = static_cast<std::uint8_t>(key & 0xFF);
             if (key & key_release) {
                 repeats.release(scan);
@@ -189,8 +229,7 @@ class WebHost final : public Host {
   private:
     // Shows the screen if it changed, at most once a page frame (or now,
     // when the program ends). The screen (64 KiB) is compared only when the
-    // program has run since the last look: sound wakes the page every few
-    // milliseconds while the program sleeps, and nothing else draws.
+    // program has run since the last look: nothing else draws.
     void present_if_changed(std::int64_t now, bool at_once = false) {
         if (!present_waiting && program_ran)
             present_waiting = seen.changed(m); // the page draws no cursor
@@ -210,13 +249,17 @@ class WebHost final : public Host {
         web_present(rgba.data(), composed.width, composed.height);
     }
 
-    void service_audio(std::int64_t now) {
-        next_audio_ns = now + web::WebAudio::service_period_ns;
-        audio.service(now);
+    void hand_over_sound(std::int64_t now) {
+        next_audio_ns = now + sound_hand_over_ns;
+        audio.collect();
+        audio.post(page_clock_ns() - origin_ns);
     }
 
     MachineState& m;
     web::WebAudio audio;
+    bool virtual_time;
+    bool sound_ready = false; // in virtual time: the page plays
+    std::int64_t last_page_turn_ns = 0;
     std::int64_t origin_ns = 0, pushed_ns = 0, last_yield_ns = 0;
     bool paused = false;
     std::int64_t paused_at_ns = 0;
@@ -238,11 +281,19 @@ class WebHost final : public Host {
 // The browser is the web build's window: the programs it starts run in this
 // same module and never join from elsewhere.
 std::unique_ptr<Host> make_window_host(MachineState& machine, bool, const char*) {
-    return std::make_unique<WebHost>(machine);
+    return std::make_unique<WebHost>(machine, false);
 }
 
 std::unique_ptr<Host> make_window_joined_host(MachineState& machine) {
-    return std::make_unique<WebHost>(machine);
+    return std::make_unique<WebHost>(machine, false);
+}
+
+std::unique_ptr<Host> make_headless_host(MachineState& machine) {
+    return std::make_unique<WebHost>(machine, true);
+}
+
+std::unique_ptr<Host> make_headless_joined_host(MachineState& machine) {
+    return std::make_unique<WebHost>(machine, true);
 }
 
 } // namespace vpc

@@ -2,6 +2,8 @@
 // than one of its files makes.
 #pragma once
 
+#include "platform/sound/sound.h"
+
 #include <cstdint>
 
 extern "C" {
@@ -14,14 +16,14 @@ void web_wait(int ms);
 int web_take_key();
 // Shows a picture of width x height RGBA pixels on the page's canvas.
 void web_present(const std::uint8_t* rgba, int width, int height);
-// Samples (48000 Hz) the page's sound output wants now to stay ahead_samples
-// ahead of what it plays; -1 while it cannot play (no gesture yet).
-int web_audio_wanted(int ahead_samples);
-// Hands the next count samples to the sound output; the last of them is
-// the machine's sound at machine time last_ms.
-void web_audio_post(const std::int16_t* samples, int count, double last_ms);
-// The output starts a fresh stretch: the next samples play ahead_samples from now.
-void web_audio_restart(int ahead_samples);
+// Hands count of the machine's sound events (in time order) to the page's
+// sound output; page_ms is the page's clock since power on. fresh: the first
+// events of this machine, which has an FM card or not. Returns 0, keeping
+// nothing, while the page cannot play (no gesture yet, no Web Audio).
+// Whether the page's sound output plays (it has had its gesture and runs).
+int web_audio_ready();
+int web_audio_post(const vpc::sound::Event* events, int count, double page_ms, int fresh,
+                   int fm_card);
 // Bytes the programs printed since the last call, at most capacity of them.
 int web_console_take(char* bytes, int capacity);
 // One line for the browser's own console (the machine's terminal).

@@ -12,14 +12,14 @@ mergeInto(LibraryManager.library, {
   web_present: function (rgba, width, height) {
     Module['host'].present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
   },
-  web_audio_wanted: function (ahead) {
-    return Module['host'].audioWanted(ahead);
+  web_audio_ready: function () {
+    return Module['host'].soundReady() ? 1 : 0;
   },
-  web_audio_post: function (samples, count, lastMs) {
-    Module['host'].audioPost(HEAP16.slice(samples >> 1, (samples >> 1) + count), lastMs);
-  },
-  web_audio_restart: function (ahead) {
-    Module['host'].audioRestart(ahead);
+  // The events' bytes as they lie in memory (16 each), copied for the page.
+  web_audio_post: function (events, count, pageMs, fresh, fmCard) {
+    if (!Module['host'].soundReady()) return 0;
+    return Module['host'].soundEvents(HEAPU8.slice(events, events + count * 16), count, pageMs,
+      fresh !== 0, fmCard !== 0) ? 1 : 0;
   },
   web_console_take: function (bytes, capacity) {
     var taken = Module['host'].consoleTake(capacity);

@@ -234,6 +234,7 @@ void WindowAudio::keeper_loop() {
         }
         const Change change = wanted;
         if (change == Change::quit) return;
+        rest_wakes = 0; // a second's rest from the stop before the first skip
         lock.unlock();
         std::string error;
         bool started = true;
