@@ -19,6 +19,7 @@ const RATE = 48000; // the machine's sound
 const RING = 1 << 14; // rendered samples kept (a power of two)
 const LAG_CAP_MS = 100;
 const MARGIN_MS = 2; // beyond what the events and the clock's steps need
+const FAR_MS = 20; // so far over the lag, samples are dropped inside sound too
 const DEAD_BAND_MS = 1.5; // the place of the stretch is corrected only when it is further off
 const SHRINK_MS = 3; // the lag shrinks only when it is this much more than needed
 const WINDOW_BUCKETS = 8; // what the lag covers: the last 8 buckets of half a second
@@ -86,8 +87,10 @@ class KittyOutput extends AudioWorkletProcessor {
     this.skipTo = 0;
     this.zeroWall = null; // the wall clock (ms) at machine time 0
     // The audio clock against the machine's: frame minus machine time (in
-    // frames) at each quantum, and its low end over the window.
-    this.clockLow = new WindowMin();
+    // frames) at each quantum, and (negated) its high end over the window:
+    // the last quantum of each burst. A starved audio thread dips below it
+    // and catches up; a clock that leaps rises above it.
+    this.clockHigh = new WindowMin();
     this.ages = new WindowMin(); // minus how long each hand-over's first event took to come
     this.lag = 0; // frames: machine time t plays at frame t * rho + clock low + lag
     this.quietRun = 0;
@@ -112,7 +115,7 @@ class KittyOutput extends AudioWorkletProcessor {
     // A later zero by more than the clocks' granularity: the machine stood
     // still (the page's pause) while the wall clock went on. The audio clock
     // stood with it, so only its place against the wall clock is new.
-    if (this.zeroWall !== null && zero > this.zeroWall + 5) this.clockLow.clear();
+    if (this.zeroWall !== null && zero > this.zeroWall + 5) this.clockHigh.clear();
     this.zeroWall = this.zeroWall === null ? zero : Math.max(this.zeroWall, zero);
     this.stale = false;
     new Uint8Array(this.r.memory.buffer, this.r.sound_events(), d.count * 16)
@@ -155,10 +158,15 @@ class KittyOutput extends AudioWorkletProcessor {
     return Math.min(lag, LAG_CAP_MS * this.msFrames);
   }
 
+  // The audio clock's low end against the machine's: a step below its high end.
+  clockLow() {
+    const high = -this.clockHigh.value;
+    return Number.isFinite(high) ? high - this.step : null;
+  }
+
   // Where machine sample 0 should play: the audio clock's low end plus the lag.
   target() {
-    const low = Number.isFinite(this.clockLow.value) ? this.clockLow.value
-      : currentFrame - this.machineMs(Date.now()) * this.msFrames;
+    const low = this.clockLow() ?? currentFrame - this.machineMs(Date.now()) * this.msFrames;
     return low + this.lag;
   }
 
@@ -193,13 +201,13 @@ class KittyOutput extends AudioWorkletProcessor {
       // first quantum that is no further ahead, its new place is the norm.
       if (ahead > last) return true;
       this.leaping = false;
-      this.clockLow.clear();
-    } else if (ahead > this.clockLow.value + this.step + LEAP_MS * this.msFrames) {
+      this.clockHigh.clear();
+    } else if (this.clockLow() !== null && ahead > -this.clockHigh.value + LEAP_MS * this.msFrames) {
       this.leaping = true; // far ahead of its usual place
       this.stats.leaps++;
       return true;
     }
-    this.clockLow.add(ahead, wall);
+    this.clockHigh.add(-ahead, wall);
     return false;
   }
 
@@ -254,8 +262,10 @@ class KittyOutput extends AudioWorkletProcessor {
     // Within the dead band the clock's reading wanders; nothing moves.
     const quiet = this.quietRun >= QUIET_RUN;
     let fix = this.stale ? 0 : Math.round((currentFrame - this.target()) / this.rho - this.pos);
-    if (Math.abs(fix) <= DEAD_BAND_MS * 48 || (fix > 0 && !quiet)) fix = 0;
-    if (!quiet) fix = Math.max(-SOUND_FIXES, fix);
+    // Far behind (after the audio thread was starved, say), samples go even
+    // in sound, a few a quantum; else only in quiet.
+    if (Math.abs(fix) <= DEAD_BAND_MS * 48 || (fix > 0 && !quiet && fix < FAR_MS * 48)) fix = 0;
+    if (!quiet) fix = Math.max(-SOUND_FIXES, Math.min(SOUND_FIXES, fix));
     this.play(out, Math.max(-n, Math.min(n, fix)));
     this.offset = currentFrame + n - this.pos * this.rho;
     return true;
@@ -301,8 +311,8 @@ class KittyOutput extends AudioWorkletProcessor {
     this.toldAt = wall;
     // The clock's step may have shown itself since the last hand-over.
     if (this.offset !== null) this.lag = Math.max(this.lag, this.wantedLag());
-    const low = this.clockLow.value;
-    const lag = this.offset !== null && Number.isFinite(low) ? (this.offset - low) / this.msFrames : null;
+    const low = this.clockLow();
+    const lag = this.offset !== null && low !== null ? (this.offset - low) / this.msFrames : null;
     this.port.postMessage({ lag, wanted: this.lag / this.msFrames, step: this.step / this.msFrames,
       ...this.stats });
     if (this.capture) this.flushCapture();

@@ -36,7 +36,9 @@ eachEngine('without a keyboard', (fx) => {
         buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
       navigator.getGamepads = () => [pad];
       window.testPad = (index, down) => { pad.buttons[index] = { pressed: down, value: down ? 1 : 0 }; };
-      window.addEventListener('load', () => window.dispatchEvent(new Event('gamepadconnected')));`;
+      // The page listens for pads in windows: a pad announces itself at
+      // each poll of the browser's until the page takes it.
+      setInterval(() => window.dispatchEvent(new Event('gamepadconnected')), 100);`;
     const page = await h.open(fx.browser, fx.server, { settings, files, script });
     await h.waitScreen(page, fx.shots.title, 'the title');
     // Held until the key is in the machine: the page polls the pad once a
