@@ -34,7 +34,7 @@ DOSBOX_PACKAGES := dosbox nasm
 # firefox-esr and WebKitGTK (on Xvfb, its sound through GStreamer), with a
 # PulseAudio server of their own.
 WEB_PACKAGES := emscripten chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 \
-	gstreamer1.0-plugins-good gstreamer1.0-pulseaudio pulseaudio xvfb
+	gstreamer1.0-plugins-good gstreamer1.0-pulseaudio pulseaudio xvfb imagemagick
 WEB_BUILD ?= $(BUILD)/web-obj
 WEB_OUT ?= $(BUILD)/web
 WEB_PORT ?= 8000

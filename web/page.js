@@ -163,6 +163,7 @@ installHooks(machine);
 async function load() {
   if (typeof window.KittyModule !== 'function') throw new Error('kitty.js could not be loaded');
   files = await loadModuleFiles((received, total) => {
+    if (failed) return; // the other file goes on coming
     showStatus(total ? `Loading… ${kilobytes(received)} of ${kilobytes(total)}` : `Loading… ${kilobytes(received)}`,
       { progress: total ? received / total : null });
   });

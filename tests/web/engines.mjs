@@ -1,9 +1,10 @@
 // The three browser engines the page is tested in, behind one small face:
 // Debian's chromium and firefox-esr through puppeteer-core (the DevTools
 // protocol and WebDriver BiDi), and WebKitGTK through WebKitWebDriver (plain
-// W3C WebDriver) on an Xvfb display of its own. Firefox and WebKit get a
-// PulseAudio server of their own with a null sink, as neither plays sound
-// without one. Nothing is downloaded: each engine is a Debian package.
+// W3C WebDriver) on an Xvfb display of its own. WebKit gets a PulseAudio
+// server of its own with a null sink, Firefox its own stand-in for a sound
+// device; neither plays without. Nothing is downloaded: each engine is a
+// Debian package.
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
@@ -84,7 +85,6 @@ async function startXvfb() {
 export async function launch(engine) {
   if (engine === 'webkit') return launchWebKit();
   const dir = await mkdtemp(join(tmpdir(), `kitty-${engine}-`));
-  const pulse = engine === 'firefox' ? await startPulse(dir) : null;
   let browser;
   try {
     if (engine === 'chromium') {
@@ -93,11 +93,13 @@ export async function launch(engine) {
       browser = await puppeteer.launch({ browser: 'chrome', executablePath: binary('chromium'), headless: true,
         args, userDataDir: join(dir, 'profile') });
     } else {
+      // Firefox's own stand-in for a sound device: with a real one (here a
+      // PulseAudio null sink) its page hung for good, now and then, as an
+      // audio context started (in about one page of five).
       browser = await puppeteer.launch({ browser: 'firefox', executablePath: binary('firefox'), headless: true,
-        env: { ...process.env, ...pulse.env } });
+        extraPrefsFirefox: { 'media.cubeb.force_mock_context': true } });
     }
   } catch (e) {
-    stop(pulse?.process);
     await rm(dir, { recursive: true, force: true });
     throw e;
   }
@@ -112,7 +114,6 @@ export async function launch(engine) {
     },
     async close() {
       await browser.close().catch(() => {});
-      stop(pulse?.process);
       await rm(dir, { recursive: true, force: true });
     },
   };
@@ -126,6 +127,8 @@ class PuppeteerPage {
     this.page = page;
   }
   goto(url) { return this.page.goto(url); }
+  // A script the browser runs before the page's own at each load from now on.
+  initScript(source) { return this.page.evaluateOnNewDocument(source); }
   // A new size of the same device: the page stays as it is.
   resize(width, height) {
     const v = this.page.viewport();
@@ -183,10 +186,13 @@ async function launchWebKit() {
       if (i > 100) throw new Error('WebKitWebDriver did not start: install Debian\'s webkit2gtk-driver');
       await sleep(50);
     }
+    let current = null; // WebKitWebDriver runs one session at a time
     return {
       engine: 'webkit',
       async newPage(device) {
+        await current?.quit();
         const wd = new WebDriver(base);
+        current = wd;
         await wd.start({ browserName: 'MiniBrowser',
           'webkitgtk:browserOptions': { binary: minibrowser, args: ['--automation'] } });
         const page = new WebKitPage(wd);

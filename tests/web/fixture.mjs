@@ -22,7 +22,9 @@ export const files = { 'maze.txt': fieldMaze };
 export const moments = [
   ['title', '+300'],
   ['menu', 'Space +300'],
-  ['bubble', 'Enter +14000'],
+  ['thinking', 'Enter +1000'], // "Kitty is thinking", from 0 to 2 s
+  ['idea', '+2000'], // "Ahaaaa!  I know!", from 2 to 4 s
+  ['bubble', '+11000'],
   ['maze', 'Space +700'],
   ['right1', 'Right +1500'],
   ['right2', 'Right +1500'],
@@ -32,12 +34,13 @@ export const moments = [
 // The file's suites, one per engine, each named by its engine so that a
 // failure names it: the headless host's shots are made once for the file,
 // the server and the browser once for each engine's suite. body(fx) declares
-// the tests; fx holds engine, server, browser and shots by then.
-export function eachEngine(title, body) {
+// the tests; fx holds engine, server, browser and shots by then. data: the
+// files put beside the game's own for the shots (the test field, or none).
+export function eachEngine(title, body, { data = files } = {}) {
   const shots = {};
   let dir;
   before(async () => {
-    dir = await h.runCopy(files);
+    dir = await h.runCopy(data);
     const script = moments.map(([name, keys]) => `${keys} shot:${name}.png`).join(' ') + ' Esc +300 q';
     await h.runHeadless(dir, script, settings);
     for (const [name] of moments) shots[name] = await h.readShot(join(dir, name + '.png'));

@@ -8,11 +8,11 @@ eachEngine('a level', (fx) => {
   test('keys walk Kitty through the level as in the headless host', async () => {
     const page = await h.open(fx.browser, fx.server, { settings, files });
     await h.waitScreen(page, fx.shots.title, 'the title');
-    const keyOf = { menu: 'Space', bubble: 'Enter', maze: 'Space', right1: 'ArrowRight',
+    const keyOf = { menu: 'Space', thinking: 'Enter', maze: 'Space', right1: 'ArrowRight',
       right2: 'ArrowRight', up1: 'ArrowUp' };
     let from = fx.shots.title;
     for (const [name] of moments.slice(1)) {
-      await h.pressTaken(page, keyOf[name], from);
+      if (keyOf[name]) await h.pressTaken(page, keyOf[name], from);
       from = fx.shots[name];
       await h.waitScreen(page, fx.shots[name], 'the moment ' + name, name === 'bubble' ? 30000 : 10000);
     }

@@ -11,6 +11,7 @@ export class WebDriver {
   async send(method, path, body) {
     const url = this.base + (this.session ? `/session/${this.session}` : '') + path;
     const res = await fetch(url, {
+      signal: AbortSignal.timeout(60000), // a browser that hangs fails the test, not the run
       method,
       headers: { 'Content-Type': 'application/json; charset=utf-8' },
       body: body === undefined ? undefined : JSON.stringify(body),

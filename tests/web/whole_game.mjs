@@ -4,7 +4,9 @@
 // places in turn: a wrong item says no, the right one ends the level); the
 // page then plays that timeline in real time, and its finale and the menu
 // after it must equal the headless host's shots. Prints how often the music
-// was heard and how many samples came late. Usage: node tests/web/whole_game.mjs
+// was heard and how many samples came late. KITTY_OFFLINE=1 plays it with the
+// network gone, after one visit (chromium or firefox).
+// Usage: node tests/web/whole_game.mjs
 import { join } from 'node:path';
 import { rm } from 'node:fs/promises';
 import * as h from './harness.mjs';
@@ -18,6 +20,7 @@ const visits = [
   ['Down', 5],
   ['Left', 5, 'Up', 3],
 ];
+const offline = process.env.KITTY_OFFLINE === '1';
 const move_ms = 1000; // a step is animated over most of a second
 const limits = { ...settings, VPC_LIMIT_MS: '900000' };
 
@@ -84,6 +87,17 @@ const server = await h.serve();
 const browser = await h.launch(process.env.KITTY_ENGINES || 'chromium');
 try {
   const page = await h.open(browser, server, { settings, files });
+  if (offline) {
+    // One visit, then the network gone: the page comes from its cache, and
+    // the test field from a script the browser runs before the page's own.
+    await h.waitFor(page, async () => navigator.serviceWorker && (await navigator.serviceWorker.ready) &&
+      navigator.serviceWorker.controller !== null, 'the page kept for a visit without the network', 20000);
+    server.offline = true;
+    await page.initScript(`window.kittyExtraFiles = ${JSON.stringify(files)};`);
+    await page.goto(server.url + '?' + new URLSearchParams(settings));
+    await h.waitFor(page, () => window.kitty && window.kitty.frame() !== null, 'the first frame, offline', 20000);
+    console.log('offline: the page came from its cache');
+  }
   const start = Date.now();
   let looks = 0, heard = 0;
   for (const [key, wait] of steps) {
@@ -103,7 +117,8 @@ try {
   await h.waitFor(page, () => window.kitty.ended() !== null, 'the end');
   const state = await page.evaluate(() => window.kitty.soundState());
   console.log(`ended with ${JSON.stringify(await page.evaluate(() => window.kitty.ended()))};`,
-    `music heard at ${heard} of ${looks} looks; samples that came late: ${state.late}`);
+    `music heard at ${heard} of ${looks} looks; samples that came late: ${state.late};`,
+    `errors: ${JSON.stringify(await page.evaluate(() => window.kitty.errors()))}`);
 } finally {
   await browser.close();
   server.close();
