@@ -1,6 +1,6 @@
 #!/bin/sh
 # The window shows what the program has finished drawing: a program that
-# draws a picture in 40 ms and then waits 40 ms, again and again, is never
+# draws a picture in 20 ms and then waits 20 ms, again and again, is never
 # caught with a picture half drawn; one that draws for 3 s without waiting
 # is shown as it goes.
 #   finished_pictures_test.sh PROBE SOURCE_DIR
@@ -18,13 +18,13 @@ rows() { /usr/bin/import -window root "$work/$1.png" && /usr/bin/python3 "$sourc
 count() { echo "$1" | sed "s/.*$2 \([0-9]*\).*/\1/"; }
 
 ASAN_OPTIONS=$no_leak_check SDL_AUDIODRIVER=dummy "$probe" mode:13 reg:1,63,0,0 reg:2,0,63,0 \
-    reg:3,0,0,63 print:flip wait:1 flip:120,40 print:long wait:1 draw:3,3000 print:drawn forever \
+    reg:3,0,0,63 print:flip wait:1 flip:240,20 print:long wait:1 draw:3,3000 print:drawn forever \
     >"$work/out.txt" 2>&1 &
 probe_pid=$!
 for _ in $(seq 50); do grep -q '^flip' "$work/out.txt" && break; sleep 0.1; done
 sleep 0.3
 
-# 9.6 s of pictures drawn in 40 ms and held for 40 ms: shots at any moment
+# 9.6 s of pictures drawn in 20 ms and held for 20 ms: shots at any moment
 # (long enough for eight shots on a loaded machine).
 half=0 red=0 green=0 shots=0
 while ! grep -q '^long' "$work/out.txt" && [ $shots -lt 20 ]; do
