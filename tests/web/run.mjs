@@ -16,7 +16,7 @@ const files = readdirSync(here).filter((f) => f.endsWith('.test.mjs')).map((f) =
 function run(engine) {
   const start = Date.now();
   return new Promise((ok) => {
-    const child = spawn(process.execPath, ['--test', '--test-concurrency=1', '--test-reporter=spec', ...files], {
+    const child = spawn(process.execPath, ['--test', '--test-concurrency=1', ...files], {
       env: { ...process.env, KITTY_ENGINES: engine }, stdio: ['ignore', 'pipe', 'pipe'],
     });
     let output = '';
