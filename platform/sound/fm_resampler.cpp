@@ -45,10 +45,19 @@ TapRows make_tap_rows() {
     return rows;
 }
 
+const TapRows& tap_rows() {
+    static const TapRows rows = make_tap_rows();
+    return rows;
+}
+
 } // namespace
 
+FmResampler::FmResampler() {
+    tap_rows();
+}
+
 std::int16_t FmResampler::interpolate() const {
-    static const TapRows rows = make_tap_rows();
+    const TapRows& rows = tap_rows();
     constexpr std::size_t mask = history_size - 1;
     const double pos = static_cast<double>(phase) / rate_hz * kernel_steps;
     const auto r = static_cast<std::size_t>(pos);

@@ -18,6 +18,10 @@ constexpr int chip_rate_hz = 49716; // the chip's 14.31818 MHz clock / 288
 
 class FmResampler {
   public:
+    // Builds the shared kernel table now rather than at the first sample,
+    // which is rendered in the sound thread.
+    FmResampler();
+
     // Fills out, taking each chip sample the kernel needs from next_chip()
     // (a double); true when every output sample is zero.
     template <class NextChip> bool render(std::span<std::int16_t> out, NextChip&& next_chip) {

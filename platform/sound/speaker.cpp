@@ -68,6 +68,10 @@ SampleTime sample_time_of(std::int64_t t_ns) {
             static_cast<double>(scaled % ns_per_second) / ns_per_second};
 }
 
+Speaker::Speaker() {
+    step_table();
+}
+
 SampleTime Speaker::edge_time() const {
     double rel = origin.frac + static_cast<double>(next_edge) * half_period_samples;
     double whole = std::floor(rel);

@@ -26,6 +26,11 @@ constexpr int step_delay_samples = step_half_width;
 
 class Speaker {
   public:
+    // Builds the shared step table now, on the thread that makes the
+    // speaker, rather than at the first tone inside the sound thread (where
+    // building it takes the time of several sound blocks).
+    Speaker();
+
     // Starts a tone of pit_hz / divisor Hz at t, or changes the running one
     // (the wave keeps its current level and the new period starts at t).
     void tone(SampleTime t, std::uint16_t divisor);
