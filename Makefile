@@ -136,6 +136,7 @@ bench-web: web $(WEB_TEST_MODULES)
 	@NO_APT=$(NO_APT) sh tools/install-deps.sh $(BENCH_PACKAGES)
 	KITTY_WEB_DIR=$(abspath $(WEB_OUT)) node bench/web_cpu.mjs --rounds $(BENCH_RUNS) \
 		--window $(abspath $(BUILD))/kitty
+	node bench/web_renderer.mjs $(abspath $(WEB_OUT))/kitty-sound.wasm $(BENCH_RUNS)
 
 # The Debian package, built by dpkg-buildpackage from debian/ in a copy of
 # the tree under $(DEB_BUILD) and checked by lintian (tools/make-deb.sh).

@@ -5,6 +5,10 @@
 // The core is C; its header does not say so.
 extern "C" {
 #include <adplug/nukedopl.h>
+#ifdef KITTY_OPL2_GENERATE
+// The browser build's core steps the OPL2's own register bank alone.
+void OPL2_Generate(opl3_chip* chip, Bit16s* out);
+#endif
 }
 
 namespace vpc::sound {
@@ -39,9 +43,15 @@ void FmChip::write(std::uint8_t reg, std::uint8_t value) {
 double FmChip::next_chip_sample() {
     double v = 0;
     if (!rest) {
+#ifdef KITTY_OPL2_GENERATE
+        Bit16s mono = 0;
+        OPL2_Generate(chip.get(), &mono);
+        v = mono;
+#else
         Bit16s stereo[2];
         OPL3_Generate(chip.get(), stereo);
         v = stereo[0]; // both sides agree
+#endif
         // Counted in chip samples from the last write alone, so the core
         // stops at the same sample whatever the block sizes.
         if (faded_run > 0 ||
