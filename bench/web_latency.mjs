@@ -3,7 +3,7 @@
 // the audio clock's low end, as the wall clock sees it, to where it renders
 // each moment of the machine's sound), read each second; the browser's own
 // output latency, as it reports it, comes on top. Then the events that came
-// late to the worklet and the audio clock's leaps.
+// late to the worklet and the audio clock's leaps, and the lag read each second.
 // Usage: node bench/web_latency.mjs [SECONDS] [chromium|firefox|webkit]
 import * as h from '../tests/web/harness.mjs';
 
@@ -30,6 +30,7 @@ for (let s = 0; s < seconds; s++) {
   const now = await state();
   if (now.lag !== null) lags.push(now.lag);
 }
+const eachSecond = lags.map((l) => l.toFixed(0)).join(' ');
 const last = await state();
 lags.sort((a, b) => a - b);
 const median = lags.length ? lags[Math.floor(lags.length / 2)] : NaN;
@@ -42,5 +43,6 @@ console.log(`total: ${(median + out).toFixed(1)} ms at ${last.rate} Hz`);
 console.log(`events late: ${first.late} (${first.lateSamples} samples) at the start, ` +
   `${last.late - first.late} (${last.lateSamples - first.lateSamples} samples) in ${seconds} s after; ` +
   `audio clock leaps: ${last.leaps}`);
+console.log(`our lag each second (ms): ${eachSecond}`);
 await browser.close();
 server.close();
