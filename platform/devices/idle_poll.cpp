@@ -5,6 +5,7 @@
 // starts is followed up within the same tick; idling at the first empty test
 // would put that follow-up a tick late.
 #include "platform/machine.h"
+#include "platform/same_bytes.h"
 
 #include <algorithm>
 #include <array>
@@ -25,8 +26,8 @@ struct ScreenSeen {
 // Whether the screen differs from what the previous empty test saw; the
 // copy is brought up to date either way.
 bool screen_changed(const MachineState& m) {
-    const bool same = seen.mode == m.mode && seen.video == m.video && seen.palette == m.palette &&
-                      seen.text == m.text;
+    const bool same = seen.mode == m.mode && same_bytes(seen.video, m.video) &&
+                      same_bytes(seen.palette, m.palette) && same_bytes(seen.text, m.text);
     if (same) return false;
     seen.mode = m.mode;
     seen.video = m.video;

@@ -1,0 +1,34 @@
+// Whether two byte ranges hold the same bytes, compared 8 bytes at a time.
+// The screen (64 KB) is compared with its last copy at every idle poll and
+// every look for a frame; the browser build's memcmp goes a byte at a time,
+// about 17 times slower than this, which on the page cost about 1.5 % of a
+// core while the game only waited for a key. (Natively the C library's
+// memcmp is a little quicker still; the difference is microseconds.)
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vpc {
+
+inline bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+template <std::size_t N>
+bool same_bytes(const std::array<std::uint8_t, N>& a, const std::array<std::uint8_t, N>& b) {
+    return same_bytes(a.data(), b.data(), N);
+}
+
+} // namespace vpc
