@@ -3,7 +3,8 @@
 // the audio clock's low end, as the wall clock sees it, to where it renders
 // each moment of the machine's sound), read each second; the browser's own
 // output latency, as it reports it, comes on top. Then the events that came
-// late to the worklet and the audio clock's leaps, and the lag read each second.
+// late to the worklet, the audio clock's leaps and the stretch's jumps, and
+// the lag read each second.
 // Usage: node bench/web_latency.mjs [SECONDS] [chromium|firefox|webkit]
 import * as h from '../tests/web/harness.mjs';
 
@@ -42,7 +43,7 @@ console.log(`browser's output latency (base ${(last.baseLatency * 1000).toFixed(
 console.log(`total: ${(median + out).toFixed(1)} ms at ${last.rate} Hz`);
 console.log(`events late: ${first.late} (${first.lateSamples} samples) at the start, ` +
   `${last.late - first.late} (${last.lateSamples - first.lateSamples} samples) in ${seconds} s after; ` +
-  `audio clock leaps: ${last.leaps}`);
+  `audio clock leaps: ${last.leaps}; jumps of the stretch to its place: ${last.jumps ?? 0}`);
 console.log(`our lag each second (ms): ${eachSecond}`);
 await browser.close();
 server.close();

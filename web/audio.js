@@ -73,7 +73,7 @@ class KittyOutput extends AudioWorkletProcessor {
     this.lastAhead = -Infinity;
     this.lastWall = Infinity;
     this.stale = false;
-    this.stats = { late: 0, lateSamples: 0, leaps: 0, events: 0 };
+    this.stats = { late: 0, lateSamples: 0, leaps: 0, jumps: 0, events: 0 };
     this.toldAt = 0;
     this.reset(false);
     this.port.postMessage({ ready: true });
@@ -236,19 +236,7 @@ class KittyOutput extends AudioWorkletProcessor {
       out.fill(0);
       return true;
     }
-    if (this.skipTo > this.rendered) {
-      // A stretch's start: the machine's sound up to now, rendered and dropped.
-      const k = Math.min(this.skipTo, this.rendered + SKIP_PER_QUANTUM);
-      while (this.rendered < k) {
-        const m = Math.min(k - this.rendered, 4096);
-        this.r.sound_render(m);
-        this.rendered += m;
-      }
-      this.pos = this.rendered;
-      out.fill(0);
-      this.offset = currentFrame + n - this.pos * this.rho;
-      return true;
-    }
+    if (this.skipTo > this.rendered) return this.skip(out, n);
     if (leaping) {
       // Nothing of the machine's future is rendered in a leap; the stretch
       // goes on from where it stood once the clock is back in step.
@@ -270,11 +258,36 @@ class KittyOutput extends AudioWorkletProcessor {
       this.offset = currentFrame + n - this.pos * this.rho;
       return true;
     }
+    // Further behind than the lag may ever be (an audio clock that runs
+    // slower than the wall clock by more than the few samples a quantum that
+    // go inside sound, as Firefox's stand-in device does): the stretch jumps
+    // to its place, the sound between rendered and dropped, rather than
+    // fall behind without end.
+    if (fix > LAG_CAP_MS * 48) {
+      this.skipTo = Math.floor(this.pos + fix);
+      this.stats.jumps++;
+      return this.skip(out, n);
+    }
     // Far behind (after the audio thread was starved, say), samples go even
     // in sound, a few a quantum; else only in quiet.
     if (Math.abs(fix) <= DEAD_BAND_MS * 48 || (fix > 0 && !quiet && fix < FAR_MS * 48)) fix = 0;
     if (!quiet) fix = Math.max(-SOUND_FIXES, Math.min(SOUND_FIXES, fix));
     this.play(out, Math.max(-n, Math.min(n, fix)));
+    this.offset = currentFrame + n - this.pos * this.rho;
+    return true;
+  }
+
+  // A stretch's start, or a jump: the machine's sound up to skipTo,
+  // rendered and dropped; this quantum is silent.
+  skip(out, n) {
+    const k = Math.min(this.skipTo, this.rendered + SKIP_PER_QUANTUM);
+    while (this.rendered < k) {
+      const m = Math.min(k - this.rendered, 4096);
+      this.r.sound_render(m);
+      this.rendered += m;
+    }
+    this.pos = this.rendered;
+    out.fill(0);
     this.offset = currentFrame + n - this.pos * this.rho;
     return true;
   }

@@ -108,7 +108,8 @@ export function soundLevel() {
 }
 
 // What the worklet told last (its lag in ms, the audio clock's step, late
-// events and samples, leaps of the clock) and the context's own figures.
+// events and samples, leaps of the clock, jumps of a stretch far behind its
+// place) and the context's own figures.
 // Firefox (153 ESR) never returns from reading outputLatency once a worklet
 // that runs WebAssembly plays, so there it is not read.
 const latencyHangs = /Firefox\//.test(navigator.userAgent);
@@ -117,7 +118,7 @@ export function soundState() {
   const t = sound.told || {};
   return { state: sound.ctx.state, rate: sound.ctx.sampleRate, baseLatency: sound.ctx.baseLatency,
     outputLatency: latencyHangs ? null : sound.ctx.outputLatency, lag: t.lag ?? null, wanted: t.wanted ?? null, step: t.step ?? null,
-    late: t.late ?? 0, lateSamples: t.lateSamples ?? 0, leaps: t.leaps ?? 0, events: t.events ?? 0 };
+    late: t.late ?? 0, lateSamples: t.lateSamples ?? 0, leaps: t.leaps ?? 0, jumps: t.jumps ?? 0, events: t.events ?? 0 };
 }
 
 // The worklet's output from now on, for comparison with the headless host's
