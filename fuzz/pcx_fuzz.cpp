@@ -2,6 +2,7 @@
 // into a window of exactly the video segment's size (so a run past its end
 // is reported), and the closing palette; and the same file read whole, as
 // from a pipe, which must give the same picture and palette.
+#include "fuzz/fuzz_machine.h"
 #include "picview/pcx.h"
 
 #include <sys/mman.h>
@@ -36,19 +37,8 @@ void load(int fd, const std::uint8_t* data, std::size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The viewer reads through the machine's file calls: a headless machine
-    // inside this process, with no time limit.
-    setenv("VPC_HOST", "headless", 1);
-    setenv("VPC_LIMIT_MS", "0", 1);
-    for (const char* name : {"VPC_MACHINE_FD", "VPC_SCRIPT", "VPC_SHOT", "VPC_WAV"}) unsetenv(name);
-    // The machine puts its console in place of standard output and error;
-    // the fuzzer's own reports go to the terminal as before.
-    const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);
-    vpc::power_on();
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    close(out);
-    close(err);
+    // The viewer reads through the machine's file calls.
+    fuzz::power_on_headless();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // reads beyond its score's end is reported, and the game's instruments are
 // handed to the driver from the end of a page with a locked page behind it,
 // so a program number past the bank is reported however far it reaches.
+#include "fuzz/fuzz_machine.h"
 #include "game/clock/clock.h"
 #include "game/music/fm/fm.h"
 #include "game/music/instrument_bank.h"
@@ -63,20 +64,8 @@ void load(const std::uint8_t* data, std::size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The headless machine inside this process, with its FM card and no
-    // time limit: the fuzzer makes billions of machine calls.
-    setenv("VPC_HOST", "headless", 1);
-    setenv("VPC_LIMIT_MS", "0", 1);
-    for (const char* name : {"VPC_FM", "VPC_MACHINE_FD", "VPC_SCRIPT", "VPC_SHOT", "VPC_WAV"})
-        unsetenv(name);
-    // The machine puts its console in place of standard output and error;
-    // the fuzzer's own reports go to the terminal as before.
-    const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);
-    vpc::power_on();
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    close(out);
-    close(err);
+    // With its FM card: no setting takes it out.
+    fuzz::power_on_headless({"VPC_FM"});
 
     fm_base_port = card_base_port;
     if ((fm_detect() & 0x0002) == 0) {

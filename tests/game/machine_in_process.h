@@ -8,15 +8,7 @@
 #include "platform/vpc.h"
 #include "run_program.h"
 
-#include <cstdlib>
-
 inline void power_on_in_process() {
-    static bool powered = false;
-    if (powered) return;
-    kitty_test::clear_machine_settings();
-    setenv("VPC_HOST", "headless", 1);
-    setenv("VPC_SCRIPT", "Space x +200 Enter", 1);
-    vpc::power_on();
+    kitty_test::power_on_headless_once({{"VPC_SCRIPT", "Space x +200 Enter"}});
     screen = vpc::video_window();
-    powered = true;
 }

@@ -46,13 +46,7 @@ Bytes pcx(const Bytes& pixel_data) {
 
 // The viewer's own reads go through the machine, so it runs in this process.
 int open_file(const fs::path& path) {
-    static bool powered = false;
-    if (!powered) {
-        kitty_test::clear_machine_settings();
-        setenv("VPC_HOST", "headless", 1);
-        vpc::power_on();
-        powered = true;
-    }
+    kitty_test::power_on_headless_once();
     const int file = vpc::file_open(path.c_str());
     EXPECT_GE(file, 0) << path;
     return file;

@@ -12,6 +12,9 @@
 // output and standard error. Programs of the machine print both streams
 // through their console, in order, onto standard output.
 //
+// power_on_headless_once powers a headless machine on inside the test
+// program, for tests of routines that make machine calls themselves.
+//
 // read_shot reads an indexed PNG shot back: its palette indices and palette.
 // shot_text reads the characters of a text-mode shot (640x400, 8x16 cells)
 // back by matching each cell against the machine's font.
@@ -55,6 +58,19 @@ inline void clear_machine_settings() {
     }
     for (const std::string& name : names) unsetenv(name.c_str());
     unsetenv("COMSPEC");
+}
+
+// Powers the headless machine on inside this test program itself, once per
+// process: no machine setting but the host and those in settings (which the
+// first call alone sets). For routines that use the machine's calls directly.
+inline void power_on_headless_once(const Settings& settings = {}) {
+    static bool powered = false;
+    if (powered) return;
+    clear_machine_settings();
+    setenv("VPC_HOST", "headless", 1);
+    for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
+    vpc::power_on();
+    powered = true;
 }
 
 inline ProgramRun run_program(const std::string& command_line, const Settings& settings = {},

@@ -14,13 +14,7 @@ namespace {
 using vpc::MachineState;
 
 MachineState& powered_machine() {
-    static bool powered = false;
-    if (!powered) {
-        kitty_test::clear_machine_settings();
-        setenv("VPC_HOST", "headless", 1);
-        vpc::power_on();
-        powered = true;
-    }
+    kitty_test::power_on_headless_once();
     return vpc::detail::machine();
 }
 
