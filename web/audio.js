@@ -32,21 +32,27 @@ const SETTLE_MS = 500; // the engine's start, when it fills its buffers, is not 
 const GAP_MS = 200; // quanta this far apart on the wall clock: the context was suspended
 const LEAP_MS = 20; // the audio clock this far ahead of its usual place (beyond a step) leaps
 
-// Windowed minimum over the last buckets of time.
+// Windowed minimum over the last buckets of time. It is read several times
+// a quantum, so it is kept up to date as values come rather than found then.
 class WindowMin {
   constructor() { this.clear(); }
-  clear() { this.buckets = []; this.startedAt = -Infinity; }
+  clear() { this.buckets = []; this.startedAt = -Infinity; this.min = Infinity; }
   add(value, nowMs) {
     if (nowMs - this.startedAt >= BUCKET_MS || !this.buckets.length) {
       this.buckets.push(value);
-      if (this.buckets.length > WINDOW_BUCKETS) this.buckets.shift();
       this.startedAt = nowMs;
+      if (this.buckets.length > WINDOW_BUCKETS) {
+        this.buckets.shift();
+        this.min = Math.min(...this.buckets); // twice a second
+        return;
+      }
     } else {
       const last = this.buckets.length - 1;
       this.buckets[last] = Math.min(this.buckets[last], value);
     }
+    this.min = Math.min(this.min, value);
   }
-  get value() { return this.buckets.length ? Math.min(...this.buckets) : Infinity; }
+  get value() { return this.min; }
   get full() { return this.buckets.length >= WINDOW_BUCKETS; }
 }
 
@@ -215,8 +221,11 @@ class KittyOutput extends AudioWorkletProcessor {
   renderTo(k) {
     while (this.rendered < k) {
       const n = Math.min(k - this.rendered, 4096, RING / 2);
-      const at = this.r.sound_render(n) >> 1;
-      const got = new Int16Array(this.r.memory.buffer, at * 2, n);
+      const at = this.r.sound_render(n);
+      // The renderer gives its samples in one place in a memory that never
+      // grows: one view of it serves every quantum, no garbage made.
+      if (!this.got || this.got.byteOffset !== at) this.got = new Int16Array(this.r.memory.buffer, at, 4096);
+      const got = this.got;
       for (let i = 0; i < n; i++) {
         const s = got[i];
         this.ring[(this.rendered + i) & (RING - 1)] = s;
