@@ -66,6 +66,7 @@ class KittyOutput extends AudioWorkletProcessor {
     this.rho = sampleRate / RATE;
     this.msFrames = sampleRate / 1000;
     this.ring = new Int16Array(RING);
+    this.most = this.r.sound_samples_capacity(); // samples one render call gives at most
     this.capture = null;
     this.port.onmessage = (e) => this.receive(e.data);
     // The longest burst of quanta rendered within one millisecond of the
@@ -220,11 +221,11 @@ class KittyOutput extends AudioWorkletProcessor {
   // Renders machine samples up to (not including) k into the ring.
   renderTo(k) {
     while (this.rendered < k) {
-      const n = Math.min(k - this.rendered, 4096, RING / 2);
+      const n = Math.min(k - this.rendered, this.most, RING / 2);
       const at = this.r.sound_render(n);
       // The renderer gives its samples in one place in a memory that never
       // grows: one view of it serves every quantum, no garbage made.
-      if (!this.got || this.got.byteOffset !== at) this.got = new Int16Array(this.r.memory.buffer, at, 4096);
+      if (!this.got || this.got.byteOffset !== at) this.got = new Int16Array(this.r.memory.buffer, at, this.most);
       const got = this.got;
       for (let i = 0; i < n; i++) {
         const s = got[i];
@@ -291,7 +292,7 @@ class KittyOutput extends AudioWorkletProcessor {
   skip(out, n) {
     const k = Math.min(this.skipTo, this.rendered + SKIP_PER_QUANTUM);
     while (this.rendered < k) {
-      const m = Math.min(k - this.rendered, 4096);
+      const m = Math.min(k - this.rendered, this.most);
       this.r.sound_render(m);
       this.rendered += m;
     }
