@@ -13,9 +13,11 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vpc {
 namespace {
@@ -34,24 +36,53 @@ std::string own_directory() {
 // machine call before it is ended.
 constexpr auto limit_grace = std::chrono::seconds(1);
 
-[[noreturn]] void exec_interpreter(const char* command_line, const std::string& directory) {
-    // The interpreter dies with us, and through it the programs it started.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+// The interpreter's start, all made before the fork: the child of a process
+// with other threads (sound, video) may only make async-signal-safe calls
+// until it execs. An allocator lock another thread held at the fork stays
+// held in the child, so a setenv or a string there could hang it for good
+// (in the sanitizer build about one start in two did).
+struct Launch {
+    std::string shell;
+    std::vector<std::string> environment; // NAME=value, as the interpreter gets them
+    std::vector<char*> envp;
+    std::string failure; // what the child says if the shell cannot start
+    int machine_fd = -1;
+};
+
+Launch prepare_launch(const std::string& directory) {
+    Launch l;
+    const char* comspec = std::getenv("COMSPEC");
+    l.shell = comspec && *comspec ? comspec : "/bin/sh";
     // Our programs come first, so "picview" is the viewer built with us and
     // never one elsewhere on the search path or in the data directory.
     std::string path = directory;
     if (const char* old = std::getenv("PATH"); old && *old) path += std::string(":") + old;
-    setenv("PATH", path.c_str(), 1);
-    int fd = detail::machine_fd();
-    fcntl(fd, F_SETFD, 0); // the child joins through this descriptor
-    setenv(machine_fd_variable, std::to_string(fd).c_str(), 1);
-    const char* comspec = std::getenv("COMSPEC");
-    const char* shell = comspec && *comspec ? comspec : "/bin/sh";
-    execl(shell, shell, "-c", command_line, static_cast<char*>(nullptr));
+    l.machine_fd = detail::machine_fd();
+    const std::string fd_name = std::string(machine_fd_variable) + "=";
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        if (!variable.starts_with("PATH=") && !variable.starts_with(fd_name))
+            l.environment.emplace_back(variable);
+    }
+    l.environment.push_back("PATH=" + path);
+    l.environment.push_back(fd_name + std::to_string(l.machine_fd)); // the child joins through it
+    for (std::string& variable : l.environment) l.envp.push_back(variable.data());
+    l.envp.push_back(nullptr);
     // As a shell says of a program it cannot find, so a broken COMSPEC does
     // not leave a silent black screen.
-    std::string why = std::string("vpc: ") + shell + ": " + std::strerror(errno) + "\n";
-    detail::terminal_error(why);
+    l.failure = "vpc: " + l.shell + ": ";
+    return l;
+}
+
+[[noreturn]] void exec_interpreter(const Launch& l, const char* command_line) {
+    // The interpreter dies with us, and through it the programs it started.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    fcntl(l.machine_fd, F_SETFD, 0);
+    const char* argv[] = {l.shell.c_str(), "-c", command_line, nullptr};
+    execve(l.shell.c_str(), const_cast<char* const*>(argv), l.envp.data());
+    detail::terminal_error(l.failure);
+    detail::terminal_error(std::strerror(errno));
+    detail::terminal_error("\n");
     _exit(127);
 }
 
@@ -64,10 +95,10 @@ int run_command(const char* command_line) {
     detail::machine_call();
     detail::console_drain(); // what we printed comes before what the child prints
     std::fflush(nullptr);
-    std::string directory = own_directory();
+    const Launch launch = prepare_launch(own_directory());
     pid_t child = fork();
     if (child < 0) return -1;
-    if (child == 0) exec_interpreter(command_line, directory);
+    if (child == 0) exec_interpreter(launch, command_line);
 
     int status = 0;
     const auto real_now = [] { return std::chrono::steady_clock::now(); };
