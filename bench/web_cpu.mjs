@@ -10,6 +10,7 @@
 //
 //   node bench/web_cpu.mjs [--rounds N] [--seconds S] [--site NAME=DIR]...
 //                          [--window RUN_DIR | --no-window] [--no-latency]
+//                          [--only title|menu]
 //
 // --site may be given more than once (two builds of the page side by side);
 // the default is build/web. --window defaults to build/kitty.
@@ -26,6 +27,7 @@ const option = (name, fallback) => {
   return i >= 0 ? args[i + 1] : fallback;
 };
 const rounds = Number(option('--rounds', 6));
+const only = option('--only', null); // the page at the title or at the menu alone
 const seconds = Number(option('--seconds', 10));
 const sites = [];
 args.forEach((a, i) => {
@@ -126,7 +128,7 @@ async function measurePage(browser, server, pulse, atMenu) {
 async function measureEmpty(browser, pulse) {
   const page = await browser.newPage(h.desktop);
   await page.goto('about:blank'); // a page that runs nothing
-  await sleep(3000); // the browser's own start-up done
+  await sleep(2000);
   const got = await measureBrowser(pulse);
   await page.close();
   return got;
@@ -167,18 +169,30 @@ Object.assign(process.env, { XDG_RUNTIME_DIR: pulse.env.XDG_RUNTIME_DIR,
 const servers = [];
 try {
   for (const site of sites) servers.push(await h.serve(site.dir));
-  for (let round = 0; round < rounds; round++) {
+  // Each page gets a browser of its own: a page measured in a browser that
+  // showed another before it pays for what that one left running (it read
+  // about 1.3 points more at the title), and the sites take turns first.
+  // The browser's own start-up is over before a page opens.
+  const inBrowser = async (measure) => {
     const browser = await h.launch('chromium');
     try {
-      add('an empty page', await measureEmpty(browser, pulse));
-      for (let s = 0; s < sites.length; s++) {
-        const name = sites.length > 1 ? sites[s].name + ', ' : '';
-        add(`${name}the page at the title, waiting`, await measurePage(browser, servers[s], pulse, false));
-        add(`${name}the page at the menu, FM music playing`,
-          await measurePage(browser, servers[s], pulse, true));
-      }
+      await sleep(3000);
+      return await measure(browser);
     } finally {
       await browser.close();
+    }
+  };
+  for (let round = 0; round < rounds; round++) {
+    add('an empty page', await inBrowser((b) => measureEmpty(b, pulse)));
+    for (let i = 0; i < sites.length; i++) {
+      const s = (i + round) % sites.length;
+      const name = sites.length > 1 ? sites[s].name + ', ' : '';
+      if (only !== 'menu')
+        add(`${name}the page at the title, waiting`,
+          await inBrowser((b) => measurePage(b, servers[s], pulse, false)));
+      if (only !== 'title')
+        add(`${name}the page at the menu, FM music playing`,
+          await inBrowser((b) => measurePage(b, servers[s], pulse, true)));
     }
     if (windowDir) add('the window host at the menu, FM music playing', measureWindow());
     console.error(`round ${round + 1} of ${rounds} done`);

@@ -227,11 +227,14 @@ class KittyOutput extends AudioWorkletProcessor {
       // grows: one view of it serves every quantum, no garbage made.
       if (!this.got || this.got.byteOffset !== at) this.got = new Int16Array(this.r.memory.buffer, at, this.most);
       const got = this.got;
-      for (let i = 0; i < n; i++) {
-        const s = got[i];
-        this.ring[(this.rendered + i) & (RING - 1)] = s;
-        this.quietRun = s >= -QUIET && s <= QUIET ? this.quietRun + 1 : 0;
-      }
+      const ring = this.ring;
+      const from = this.rendered;
+      for (let i = 0; i < n; i++) ring[(from + i) & (RING - 1)] = got[i];
+      // The quiet run at the end: this call's quiet tail, after the run
+      // before it if every sample of this call was quiet.
+      let tail = 0;
+      while (tail < n && got[n - 1 - tail] >= -QUIET && got[n - 1 - tail] <= QUIET) tail++;
+      this.quietRun = tail === n ? this.quietRun + n : tail;
       this.rendered += n;
     }
   }
@@ -307,18 +310,27 @@ class KittyOutput extends AudioWorkletProcessor {
   play(out, fix) {
     const n = out.length;
     const step = 1 / this.rho;
-    const every = fix ? Math.floor(n / Math.abs(fix)) : n + 1;
     this.renderTo(Math.ceil(this.pos + n * step + Math.abs(fix)) + 2);
     const ring = this.ring;
     const at = this.capture ? this.pos : 0;
-    for (let i = 0; i < n; i++) {
-      if (fix && i % every === every - 1) this.pos += fix > 0 ? 1 : -step;
-      const k = Math.floor(this.pos);
-      const a = ring[k & (RING - 1)];
-      out[i] = (step === 1 ? a : a + (ring[(k + 1) & (RING - 1)] - a) * (this.pos - k)) / 32768;
-      this.pos += step;
+    // The place is kept in a local: written back to the object at each
+    // sample, it cost as much as the rest of the worklet's own work.
+    let pos = this.pos;
+    if (step === 1 && !fix) {
+      // Most quanta: one machine sample a frame, nothing held or dropped.
+      for (let i = 0; i < n; i++) out[i] = ring[(pos + i) & (RING - 1)] * (1 / 32768);
+      pos += n;
+    } else {
+      const every = fix ? Math.floor(n / Math.abs(fix)) : n + 1;
+      for (let i = 0; i < n; i++) {
+        if (fix && i % every === every - 1) pos += fix > 0 ? 1 : -step;
+        const k = Math.floor(pos);
+        const a = ring[k & (RING - 1)];
+        out[i] = (step === 1 ? a : a + (ring[(k + 1) & (RING - 1)] - a) * (pos - k)) / 32768;
+        pos += step;
+      }
     }
-    if (this.rho === 1) this.pos = Math.round(this.pos);
+    this.pos = this.rho === 1 ? Math.round(pos) : pos;
     if (this.capture) {
       this.capture.frames.push(out.slice());
       this.capture.at.push(fix ? -1 : at);

@@ -124,12 +124,18 @@ class WebHost final : public Host {
             std::int64_t wake = deadline_ns;
             if (present_waiting) wake = std::min(wake, next_frame_ns);
             if (auto repeat = repeats.next_repeat_ns()) wake = std::min(wake, *repeat);
-            // The page's timers count whole milliseconds; the last part of a
-            // wait only yields, so the program wakes close to its deadline.
+            // The page's timers count whole milliseconds and often wake a
+            // little early. The last part of a wait, under a millisecond of
+            // the page's clock, is not waited out in further turns of the
+            // page (each wake-up costs the browser more than the wait is
+            // worth): machine time is pushed on to the wait's end, so it
+            // runs at most that much ahead of the page's clock.
             const std::int64_t left = wake - now;
-            yield(left >= ns_per_ms
-                      ? static_cast<int>(std::min<std::int64_t>(left / ns_per_ms, 1000))
-                      : 0);
+            if (wake - page_clock_ns() + origin_ns < ns_per_ms) {
+                pushed_ns = std::max(pushed_ns, wake);
+                continue;
+            }
+            yield(static_cast<int>(std::clamp<std::int64_t>(left / ns_per_ms, 1, 1000)));
         }
     }
 
