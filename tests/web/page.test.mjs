@@ -22,6 +22,35 @@ eachEngine('the page', (fx) => {
     await page.close();
   });
 
+  test('a key at the title, after a long quiet wait, goes in as it is pressed', async () => {
+    // Before the page can play a sound it naps through the title's ticks;
+    // a key must still wake the machine at once and go in at its own time,
+    // while the page's handler (between these two listeners) runs. Without
+    // Web Audio no sound starts at the key, so the handler is quick, and it
+    // comes at two moments of the naps.
+    for (const wait of [2500, 2640]) {
+      const page = await h.open(fx.browser, fx.server,
+        { settings, files, script: 'delete window.AudioContext; delete window.webkitAudioContext;' });
+      await h.waitScreen(page, fx.shots.title, 'the title');
+      await new Promise((ok) => setTimeout(ok, wait));
+      await page.evaluate(() => {
+        window.atPress = {};
+        window.addEventListener('keydown', () => { window.atPress.start = window.kitty.machineMs(); }, true);
+        window.addEventListener('keydown', () => {
+          const { put, times } = window.kitty.keys();
+          Object.assign(window.atPress, { put, at: times[0], end: window.kitty.machineMs() });
+        });
+      });
+      await page.key('Space');
+      await h.waitFor(page, () => window.atPress.end !== undefined, 'the key');
+      const { put, at, start, end } = await page.evaluate(() => window.atPress);
+      assert.equal(put, 1, 'the key went in before the handler returned');
+      assert.ok(start <= at && at <= end, `the key went in at ${at} ms, pressed from ${start} to ${end} ms`);
+      await h.waitScreen(page, fx.shots.menu, 'the menu');
+      await page.close();
+    }
+  });
+
   test('q ends on the goodbye page and Play again starts the game afresh', async () => {
     const page = await h.open(fx.browser, fx.server, { settings, files });
     await h.waitScreen(page, fx.shots.title, 'the title');

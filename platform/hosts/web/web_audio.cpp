@@ -12,10 +12,13 @@ namespace vpc::web {
 
 WebAudio::WebAudio(MachineState& machine) : m(machine), fm_card(machine_has_fm(machine)) {}
 
-void WebAudio::collect() {
+bool WebAudio::collect() {
     sound::Event event{};
+    const std::size_t before = events.size();
     while (pop_sound_event(m, event)) events.push_back(event);
+    const bool any = events.size() != before;
     if (events.size() > keep_events) fold();
+    return any;
 }
 
 void WebAudio::post(std::int64_t page_ns) {

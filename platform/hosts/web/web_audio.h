@@ -20,8 +20,8 @@ class WebAudio {
   public:
     explicit WebAudio(MachineState& machine);
 
-    // Takes the events the machine queued since the last call.
-    void collect();
+    // Takes the events the machine queued since the last call; true if any.
+    bool collect();
     // Hands what was collected to the page; page_ns is the page's clock
     // since power on (machine time never runs behind it).
     void post(std::int64_t page_ns);

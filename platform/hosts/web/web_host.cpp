@@ -7,10 +7,14 @@
 // time as the headless host does (each call a fixed step, waits jumped over)
 // and takes its keys from the script alone, so the machine makes the very
 // events of a headless run; the screen and the sound still go to the page.
+// Until the page can play a sound (before its first gesture) a program that
+// only waits lets the page sleep through several ticks at a time, and runs
+// them on waking, each at its own machine time (hosts::QuietPace).
 #include "platform/hosts/web/web_host.h"
 #include "platform/host.h"
 #include "platform/hosts/shared/host_time.h"
 #include "platform/hosts/shared/key_repeat.h"
+#include "platform/hosts/shared/quiet_pace.h"
 #include "platform/hosts/shared/screen_watch.h"
 #include "platform/hosts/web/web_audio.h"
 #include "platform/machine.h"
@@ -66,15 +70,18 @@ class WebHost final : public Host {
     ~WebHost() override { the_web_host = nullptr; }
 
     // Machine time: the page's clock since power on, less the time paused
-    // (virtual in a headless machine).
+    // (virtual in a headless machine). While the machine catches up with the
+    // page after a nap, it is where the program has got to.
     std::int64_t now_ns() override {
-        if (virtual_time) return pushed_ns;
-        const std::int64_t page = paused ? paused_at_ns : page_clock_ns();
-        return std::max(page - origin_ns, pushed_ns);
+        if (virtual_time || pace.behind()) return pushed_ns;
+        return std::max(page_now_ns(), pushed_ns);
     }
 
     void on_call() override {
-        if (paused) wait_while_paused();
+        // A program that turns busy while catching up joins the page's clock
+        // at once: what it does next is not held back.
+        if (pace.behind() && page_now_ns() - last_yield_ns >= busy_yield_ns) pace.rejoin();
+        if (paused && !pace.behind()) wait_while_paused();
         const std::int64_t now = now_ns();
         pushed_ns = now + machine_call_ns;
         // A program busy for long hands its sound over as it goes, so that
@@ -114,6 +121,13 @@ class WebHost final : public Host {
             }
             return;
         }
+        // Behind the page after a nap: the waits it slept through end at
+        // once, each at its own time, until one ends after the page's clock.
+        if (pace.behind() && pace.passes(deadline_ns, page_now_ns())) {
+            pushed_ns = std::max(pushed_ns, deadline_ns);
+            present_if_changed(pushed_ns);
+            return;
+        }
         for (;;) {
             if (paused) wait_while_paused();
             std::int64_t now = now_ns();
@@ -130,12 +144,18 @@ class WebHost final : public Host {
             // page (each wake-up costs the browser more than the wait is
             // worth): machine time is pushed on to the wait's end, so it
             // runs at most that much ahead of the page's clock.
-            const std::int64_t left = wake - now;
             if (wake - page_clock_ns() + origin_ns < ns_per_ms) {
                 pushed_ns = std::max(pushed_ns, wake);
                 continue;
             }
-            yield(static_cast<int>(std::clamp<std::int64_t>(left / ns_per_ms, 1, 1000)));
+            // A machine that has been quiet, with nothing to show and no
+            // way to be heard yet, lets the page nap through several ticks.
+            const std::int64_t wake_at = pace.wake_at(now, wake, may_nap());
+            yield(static_cast<int>(std::clamp<std::int64_t>((wake_at - now) / ns_per_ms, 1, 1000)));
+            if (wake_at > wake && pace.woke(page_now_ns(), deadline_ns)) {
+                pushed_ns = std::max(pushed_ns, deadline_ns);
+                return; // the program goes on from the end of its wait
+            }
         }
     }
 
@@ -148,7 +168,9 @@ class WebHost final : public Host {
 
     void child_running() override {} // programs run in-module, never beside us
 
-    void sound_backlog() override { audio.collect(); }
+    void sound_backlog() override {
+        if (audio.collect()) pace.activity(now_ns());
+    }
 
     // The page's pause: machine time stands still, and the programs with
     // it, at their next machine call; the screen stays as it was shown.
@@ -166,6 +188,18 @@ class WebHost final : public Host {
     double clock_origin_ms() const { return origin_ms; }
 
   private:
+    // The page's clock as machine time: where the machine stands when it
+    // keeps pace (the moment of the pause while paused).
+    std::int64_t page_now_ns() const {
+        return (paused ? paused_at_ns : page_clock_ns()) - origin_ns;
+    }
+
+    // Nothing can be seen or heard to change while the program waits: no
+    // screen waits to be shown, no key is held, the page cannot play.
+    bool may_nap() const {
+        return !paused && !present_waiting && !repeats.next_repeat_ns() && !web_audio_ready();
+    }
+
     // Gives the page its turn until it ends the pause (which wakes us).
     void wait_while_paused() {
         program_ran = true;
@@ -214,6 +248,7 @@ class WebHost final : public Host {
         const std::uint32_t before = keys_waiting();
         push_key(m, word);
         if (keys_waiting() == before) return false; // the buffer was full: the BIOS drops it
+        pace.activity(at_ns);
         key_times[keys_in++ % key_times_kept] = static_cast<double>(at_ns) / ns_per_ms;
         return true;
     }
@@ -237,8 +272,10 @@ class WebHost final : public Host {
     // when the program ends). The screen (64 KiB) is compared only when the
     // program has run since the last look: nothing else draws.
     void present_if_changed(std::int64_t now, bool at_once = false) {
-        if (!present_waiting && program_ran)
+        if (!present_waiting && program_ran) {
             present_waiting = seen.changed(m); // the page draws no cursor
+            if (present_waiting) pace.activity(now);
+        }
         program_ran = false;
         if (!present_waiting || (!at_once && now < next_frame_ns)) return;
         present_waiting = false;
@@ -257,7 +294,7 @@ class WebHost final : public Host {
 
     void hand_over_sound(std::int64_t now) {
         next_audio_ns = now + sound_hand_over_ns;
-        audio.collect();
+        if (audio.collect()) pace.activity(now);
         audio.post(page_clock_ns() - origin_ns);
     }
 
@@ -273,6 +310,7 @@ class WebHost final : public Host {
     std::int64_t next_frame_ns = 0, next_audio_ns = 0;
     hosts::ScreenWatch seen;
     hosts::KeyRepeat repeats;
+    hosts::QuietPace pace;
     int held_key = 0;
     std::uint64_t keys_in = 0;
     std::array<double, key_times_kept> key_times{};
