@@ -144,7 +144,7 @@ class WebHost final : public Host {
             // page (each wake-up costs the browser more than the wait is
             // worth): machine time is pushed on to the wait's end, so it
             // runs at most that much ahead of the page's clock.
-            if (wake - page_clock_ns() + origin_ns < ns_per_ms) {
+            if (wake - page_now_ns() < ns_per_ms) {
                 pushed_ns = std::max(pushed_ns, wake);
                 continue;
             }
